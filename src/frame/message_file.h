@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+
+namespace vlx {
+
+// Length of the blank-padded text fields that hold the folder path and the file name.
+constexpr int path_field_length = 1024;
+
+// Where the message file goes, worked out from the Documents folder before anything
+// is created or opened.
+struct MessageFilePlan {
+    int directory_count = 0;
+    std::string directories[2];          // created in this order
+    char file_name[path_field_length];   // blank-padded; handed on with its full length
+};
+
+// documents: the Documents folder as the platform gave it, NUL-terminated; empty when
+// the lookup failed. separator: the platform's path separator.
+MessageFilePlan plan_message_file(const char* documents, char separator);
+
+// Fills path (capacity bytes, NUL-terminated) with the Documents folder, or with the
+// empty text when it cannot be found or does not fit.
+using DocumentsLookup = void (*)(char* path, int capacity);
+
+// The lookup that the first GETIFA call uses; tests put their own in its place.
+void set_documents_lookup(DocumentsLookup lookup);
+
+}  // namespace vlx
