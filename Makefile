@@ -21,6 +21,7 @@ PACKAGES := \
   libeigen3-dev:/usr/include/eigen3/Eigen/Core
 
 .PHONY: all deps build demo test bench clean
+.PRECIOUS: build/%/CMakeCache.txt
 all: build
 
 deps:
@@ -37,8 +38,7 @@ build/%/CMakeCache.txt:
 	@cmake --preset $* >/dev/null
 
 build-%: deps build/%/CMakeCache.txt
-	@cmake --build build/$* -j $(JOBS) | grep -vE '^\[ *[0-9]+%\]' || true
-	@test "$${PIPESTATUS[0]}" = 0
+	@set -o pipefail; env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build build/$* -j $(JOBS) 2>&1 | { grep -vE '^\[ *[0-9]+%\]|^Consolidate compiler' || true; }
 
 build: build-linux build-windows
 
@@ -49,7 +49,11 @@ demo: build
 test: build build-linux-asan
 	@for tree in linux linux-asan windows; do \
 	  echo "== tests: $$tree"; \
-	  ctest --preset $$tree -j $(JOBS) | tail -n 3 || exit 1; \
+	  if ctest --preset $$tree -j $(JOBS) >build/$$tree/ctest.log 2>&1; then \
+	    grep -E 'tests passed|Total Test time' build/$$tree/ctest.log; \
+	  else \
+	    cat build/$$tree/ctest.log; exit 1; \
+	  fi; \
 	done
 
 bench: build-linux
