@@ -43,6 +43,7 @@ build-%: deps build/%/CMakeCache.txt
 build: build-linux build-windows
 
 demo: build
+	@mkdir -p build/linux/demo-home/Documents
 	@echo "== native"; XDG_DOCUMENTS_DIR=$(CURDIR)/build/linux/demo-home/Documents build/linux/demo_host
 	@echo "== Windows, under Wine"; build/windows/wine-run build/windows/demo_host.exe
 
