@@ -24,6 +24,7 @@ using Word = std::int64_t;
 struct Row {
     std::string routine, module;
     int received = 0, ifail = 0, fixed = 0;
+    int received_lengths = 0;  // the last received words are character lengths
     std::string text;  // passed ahead of the received arguments
     bool real = false;
 };
@@ -39,6 +40,7 @@ std::vector<Row> read_rows() {
         fields >> row.routine >> row.module >> row.received >> ifail >> lengths >> result;
         row.ifail = ifail == "-" ? 0 : std::stoi(ifail);
         if (lengths.rfind("fixed:", 0) == 0) row.fixed = std::stoi(lengths.substr(6));
+        if (lengths.rfind("received:", 0) == 0) row.received_lengths = std::stoi(lengths.substr(9));
         if (lengths.rfind("text:", 0) == 0) row.text = lengths.substr(5);
         row.real = result == "real";
         rows.push_back(row);
@@ -99,14 +101,17 @@ TEST_F(PassThrough, EveryRowForwardsItsArgumentsUnchanged) {
     for (const Row& row : read_rows()) {
         for (int trial = 0; trial < 2; ++trial, ++case_number) {
             SCOPED_TRACE(row.routine + " trial " + std::to_string(trial));
-            // Each received word is the address of a slot with a value of its own; the
-            // words beyond are junk that the routine must not pass on.
+            // Each received word is the address of a slot with a value of its own, or a
+            // character length (0, then 200); the words beyond are junk that the routine
+            // must not pass on.
             Word slots[wide];
             Word words[wide];
+            const int first_length = row.received - row.received_lengths;
             for (int k = 0; k < wide; ++k) {
                 slots[k] = 0x1000 * (k + 1) + trial;
-                words[k] = k < row.received ? reinterpret_cast<Word>(&slots[k])
-                                            : 0x7a7a0000 + k;
+                words[k] = k >= row.received  ? 0x7a7a0000 + k
+                           : k >= first_length ? (trial == 0 ? 0 : 200)
+                                               : reinterpret_cast<Word>(&slots[k]);
             }
             const int host_ifail = trial == 0 ? 0 : 12345;
             if (row.ifail) std::memcpy(&slots[row.ifail - 1], &host_ifail, sizeof host_ifail);
