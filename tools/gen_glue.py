@@ -132,17 +132,18 @@ def passthrough_source(rows):
         ret = RESULT_TYPES[row["result"]]
         name = internal_name(row["routine"])
         received = row["received"]
-        lines.append(f"{ret} {name}({params(received)}) {{")
-        if row["ifail"]:
-            lines.append(f"    vlx::preset_ifail(w{row['ifail']});")
         call = [f"w{k}" for k in range(1, received + 1)]
         if row["text"]:
-            lines.insert(len(lines) - (2 if row["ifail"] else 1),
-                         f'static const char {name}_text[] = "{row["text"]}";')
+            lines.append(f'static const char {name}_text[] = "{row["text"]}";')
             call = [f"vlx::word_of({name}_text)"] + call + [f"Word{{{len(row['text'])}}}"]
         call += ["Word{1}"] * row["fixed"]
-        prefix = "" if ret == "void" else "return "
-        lines.append(f"    {prefix}{row['target']}({', '.join(call)});")
+        if row["ifail"]:
+            body = (f"vlx::call_with_preset<{row['target']}>(w{row['ifail']}, "
+                    f"{', '.join(call)})")
+        else:
+            body = f"{row['target']}({', '.join(call)})"
+        lines.append(f"{ret} {name}({params(received)}) {{")
+        lines.append(f"    {'' if ret == 'void' else 'return '}{body};")
         lines += ["}", ""]
     return "\n".join(lines)
 

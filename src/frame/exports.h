@@ -10,3 +10,9 @@
 #else
 #error "no way to export names ending in $ on this platform"
 #endif
+
+#if defined(_MSC_VER)
+#define VLX_NOINLINE __declspec(noinline)
+#else
+#define VLX_NOINLINE __attribute__((noinline))
+#endif

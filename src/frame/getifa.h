@@ -19,8 +19,21 @@ inline void preset_ifail(int* ifail) {
     if (message_file_pending != 0) prepare_message_file();
 }
 
-inline void preset_ifail(Word ifail) {
-    preset_ifail(address_of<int>(ifail));
+// A pass-through call: preset IFAIL, then call the module routine with the words.
+// The first call of the process takes the out-of-line road that prepares the message
+// file first, so that every later call is a store, a flag test and a jump, with no
+// registers saved or arguments copied around the preparation.
+template <auto Routine, class... Words>
+VLX_NOINLINE auto prepare_then_call(Words... words) {
+    prepare_message_file();
+    return Routine(words...);
+}
+
+template <auto Routine, class... Words>
+inline auto call_with_preset(Word ifail, Words... words) {
+    *address_of<int>(ifail) = -1;
+    if (message_file_pending != 0) return prepare_then_call<Routine>(words...);
+    return Routine(words...);
 }
 
 }  // namespace vlx
