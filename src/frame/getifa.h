@@ -14,9 +14,14 @@ extern int message_file_pending;
 void prepare_message_file();
 
 // The whole cost of GETIFA after the first call: one store and one flag test.
-inline void preset_ifail(int* ifail) {
+// True while the message file is still to be prepared.
+inline bool preset_ifail_first_time(int* ifail) {
     *ifail = -1;
-    if (message_file_pending != 0) prepare_message_file();
+    return message_file_pending != 0;
+}
+
+inline void preset_ifail(int* ifail) {
+    if (preset_ifail_first_time(ifail)) prepare_message_file();
 }
 
 // A pass-through call: preset IFAIL, then call the module routine with the words.
@@ -31,8 +36,8 @@ VLX_NOINLINE auto prepare_then_call(Words... words) {
 
 template <auto Routine, class... Words>
 inline auto call_with_preset(Word ifail, Words... words) {
-    *address_of<int>(ifail) = -1;
-    if (message_file_pending != 0) return prepare_then_call<Routine>(words...);
+    if (preset_ifail_first_time(address_of<int>(ifail)))
+        return prepare_then_call<Routine>(words...);
     return Routine(words...);
 }
 
