@@ -18,15 +18,34 @@ PACKAGES := \
   libgtest-dev:/usr/lib/x86_64-linux-gnu/cmake/GTest/GTestConfig.cmake \
   libbenchmark-dev:/usr/include/benchmark/benchmark.h \
   libboost-math-dev:/usr/include/boost/math/special_functions.hpp \
-  libeigen3-dev:/usr/include/eigen3/Eigen/Core
+  libboost-dev:/usr/include/boost/multiprecision/cpp_bin_float.hpp \
+  libeigen3-dev:/usr/include/eigen3/Eigen/Core \
+  gfortran:/usr/bin/gfortran \
+  gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix
 
-.PHONY: all deps build demo test bench clean
+# The peers that the benchmarks are held against; a benchmark whose peer is missing
+# runs without it and says so.
+BENCH_PACKAGES := \
+  libfftw3-dev:/usr/include/fftw3.h \
+  libopenblas-dev:/usr/include/x86_64-linux-gnu/cblas.h \
+  python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py \
+  r-base-core:/usr/bin/Rscript
+
+# The fuzzing compiler and its runtime.
+FUZZ_PACKAGES := \
+  clang:/usr/bin/clang++ \
+  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+
+.PHONY: all deps bench-deps fuzz-deps build demo test bench fuzz clean
 .PRECIOUS: build/%/CMakeCache.txt
 all: build
 
-deps:
+deps: PACKAGE_LIST = $(PACKAGES)
+bench-deps: PACKAGE_LIST = $(BENCH_PACKAGES)
+fuzz-deps: PACKAGE_LIST = $(FUZZ_PACKAGES)
+deps bench-deps fuzz-deps:
 	@missing=""; \
-	for entry in $(PACKAGES); do \
+	for entry in $(PACKAGE_LIST); do \
 	  [ -e "$${entry#*:}" ] || missing="$$missing $${entry%%:*}"; \
 	done; \
 	if [ -n "$$missing" ]; then \
@@ -57,8 +76,23 @@ test: build build-linux-asan
 	  fi; \
 	done
 
-bench: build-linux
+bench: bench-deps build-linux
 	@build/linux/passthrough_bench
+
+# Each fuzz target for a minute; what it finds lands in build/fuzz/findings/.
+FUZZ_SECONDS ?= 60
+fuzz: fuzz-deps build-fuzz
+	@mkdir -p build/fuzz/findings
+	@for target in build/fuzz/*_fuzz; do \
+	  family=$$(basename $$target _fuzz); \
+	  echo "== fuzzing $$family for $(FUZZ_SECONDS) s"; \
+	  mkdir -p build/fuzz/corpus/$$family fuzz/regressions/$$family; \
+	  HOME=$(CURDIR)/build/fuzz/test-home XDG_DOCUMENTS_DIR=$(CURDIR)/build/fuzz/test-home/Documents \
+	    $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
+	    -artifact_prefix=build/fuzz/findings/$$family- build/fuzz/corpus/$$family fuzz/regressions/$$family \
+	    2>build/fuzz/$$family.log || { tail -40 build/fuzz/$$family.log; exit 1; }; \
+	  grep -E 'stat::number_of_executed_units' build/fuzz/$$family.log || true; \
+	done
 
 clean:
 	rm -rf build

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
+#include <algorithm>
 
-#include "host_library.h"
+#include "demo_sections.h"
 
 #if defined(_WIN32)
 #include <shlobj.h>
@@ -35,7 +37,22 @@ std::string message_file_path() {
     return folder + separator + "Varlox" + separator + "res" + separator + "nagifail.txt";
 }
 
+struct SectionEntry {
+    int order;
+    const char* title;
+    demo::Section section;
+};
+
+std::vector<SectionEntry>& sections() {
+    static std::vector<SectionEntry> list;
+    return list;
+}
+
 }  // namespace
+
+demo::AddSection::AddSection(int order, const char* title, Section section) {
+    sections().push_back({order, title, section});
+}
 
 int main() {
     host::Library library(host::library_file);
@@ -62,6 +79,13 @@ int main() {
     value = tail_probability("Q", &x, &ifail, 1);
     std::printf("G01EAF$(\"Q\", 1.96)       -> IFAIL = %d (message written to the message file)\n",
                 ifail);
+
+    std::stable_sort(sections().begin(), sections().end(),
+                     [](const SectionEntry& a, const SectionEntry& b) { return a.order < b.order; });
+    for (const SectionEntry& entry : sections()) {
+        std::printf("\n-- %s\n", entry.title);
+        entry.section(library);
+    }
 
     const std::string file = message_file_path();
     std::ifstream messages(file);
