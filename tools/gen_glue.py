@@ -33,8 +33,32 @@ def fail(path, number, message):
 
 
 def internal_name(exported):
-    """The C++ symbol behind an exported name: 'G10BAF$_OLD' -> 'vlx_G10BAF_OLD'."""
-    return "vlx_" + exported.replace("$", "")
+    """The C++ symbol behind an exported name, "$" becoming "_": 'S15ABF$' -> 'vlx_S15ABF_',
+    'G10BAF$_OLD' -> 'vlx_G10BAF__OLD', and the support routine 'F04AJF' -> 'vlx_F04AJF',
+    so that a routine and its support routine of the same letters stay apart."""
+    return "vlx_" + exported.replace("$", "_")
+
+
+SUBSYSTEMS = ("frame", "roots_ode", "linalg", "random", "anova", "normality", "distance",
+              "goodness_of_fit", "density")
+
+
+def read_own_exports(path):
+    rows = []
+    for number, fields in table_rows(path):
+        if len(fields) != 5:
+            fail(path, number, "expected: name subsystem arguments ifail lengths")
+        name, subsystem, arguments, ifail, lengths = fields
+        if subsystem not in SUBSYSTEMS:
+            fail(path, number, f"unknown subsystem {subsystem}")
+        kind, _, value = lengths.partition(":")
+        if not (lengths == "none" or (kind in ("received", "fixed") and value.isdigit())):
+            fail(path, number, f"unknown lengths {lengths}")
+        if ifail != "-" and not 1 <= int(ifail) <= int(arguments):
+            fail(path, number, "failure indicator beyond the arguments")
+        rows.append(dict(name=name, subsystem=subsystem, arguments=int(arguments),
+                         ifail=0 if ifail == "-" else int(ifail), lengths=lengths))
+    return rows
 
 
 RESULT_TYPES = {"real": "double", "integer": "int", "none": "void"}
@@ -179,11 +203,13 @@ def main():
         sys.exit(__doc__)
     outdir, module_path, own_path = sys.argv[1:4]
     module = read_module_table(module_path)
-    own = [fields[0] for _, fields in table_rows(own_path)]
+    own = [row["name"] for row in read_own_exports(own_path)]
     groups = [(p, read_passthrough_table(p, module)) for p in sys.argv[4:]]
     exported = own + [row["routine"] for _, rows in groups for row in rows]
     if len(set(exported)) != len(exported):
         sys.exit("an exported name is listed twice")
+    if len({internal_name(name) for name in exported}) != len(exported):
+        sys.exit("two exported names share an internal name")
 
     os.makedirs(outdir, exist_ok=True)
     write(os.path.join(outdir, "module_words.h"), module_words_header(module))

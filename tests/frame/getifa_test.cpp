@@ -144,9 +144,9 @@ TEST_F(Getifa, FailedLookupGivesTheRelativeName) {
 TEST_F(Getifa, MachineConstantsAloneCreateNoMessageFile) {
     supplied_documents = scratch_.string();
     double unused = 0;
-    vlx_X02AJF();
-    vlx_X02ALF();
-    vlx_X02AMF();
+    vlx_X02AJF_();
+    vlx_X02ALF_();
+    vlx_X02AMF_();
     vlx_X01AAF(vlx::word_of(&unused));
     EXPECT_EQ(lookups, 0);
     EXPECT_EQ(vlx::message_file_pending, 1);
