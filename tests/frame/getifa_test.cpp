@@ -147,7 +147,7 @@ TEST_F(Getifa, MachineConstantsAloneCreateNoMessageFile) {
     vlx_X02AJF_();
     vlx_X02ALF_();
     vlx_X02AMF_();
-    vlx_X01AAF(vlx::word_of(&unused));
+    vlx_X01AAF_(vlx::word_of(&unused));
     EXPECT_EQ(lookups, 0);
     EXPECT_EQ(vlx::message_file_pending, 1);
     for (const auto& call : log_.calls()) EXPECT_NE(call.routine, "X04ACF");
