@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <random>
 #include <string>
@@ -99,6 +100,8 @@ const char* kernel_name(ProductKernel kernel) {
 
 TEST(MatrixProduct, EveryKernelMatchesThePlainLoopBitForBit) {
     auto* fz1clf = library().routine<Product>("FZ1CLF$");
+    std::printf("FZ1CLF$ runs the %s kernel here\n",
+                kernel_name(vlx::linalg::fastest_product_kernel()));
     std::mt19937_64 random(20240611);
     for (const Shape& shape : shapes) {
         const auto a = factor(shape.m, shape.k, random);
