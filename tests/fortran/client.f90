@@ -31,9 +31,9 @@ end module
 program fortran_client
   use checks
   implicit none
-  double precision, external :: s15abf, g01eaf
-  double precision :: x, p
-  integer :: ifail
+  double precision, external :: s15abf, g01eaf, pks2
+  double precision :: x, p, d
+  integer :: ifail, n
 
   ! A function result; the failure indicator preset by the library.
   x = 1.96d0
@@ -48,6 +48,14 @@ program fortran_client
   call check_integer('G01EAF$ IFAIL', ifail, 0)
   p = g01eaf('L', x, ifail)
   call check_close('G01EAF$(L, 1.96)', p, 0.9750021048517795d0, 1d-15)
+
+  ! A function of the library's own with no failure indicator: published exact values.
+  n = 20
+  d = 0.2d0
+  call check_close('PKS2(20, 0.2)', pks2(n, d), 0.647279826376584d0, 1d-14)
+  n = 25
+  d = 0.144d0
+  call check_close('PKS2(25, 0.144)', pks2(n, d), 0.3736562231755258d0, 1d-14)
 
   print '(i0, a, i0, a)', passes, ' passed, ', failures, ' failed'
   if (failures /= 0) error stop 1
