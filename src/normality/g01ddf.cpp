@@ -40,9 +40,8 @@ enum Failure : int { failure_too_few = 1, failure_too_many = 2, failure_sample =
 // with a usable range. A first value above the last is not in order either.
 bool usable_sample(const double* x, int n) {
     if (!(x[n - 1] > x[0])) return false;  // equal ends, decreasing, or not a number
-    bool falls = false;
-    for (int i = 1; i < n; ++i) falls |= !(x[i] >= x[i - 1]);
-    if (falls) return false;
+    for (int i = 1; i < n; ++i)
+        if (!(x[i] >= x[i - 1])) return false;
     // Sorted, so only the ends can be infinite; a range below the smallest usable would
     // leave the core without a statistic.
     return std::isfinite(x[0]) && std::isfinite(x[n - 1]) && x[n - 1] - x[0] >= smallest_range;
