@@ -3,16 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/exports.h"
+#include "normality/g01ddf.h"
 #include "normality/shapiro_wilk.h"
-
-extern "C" {
-void vlx_G01DDF_(const double* x, const int* n, const int* calca, double* a, double* w,
-                 double* pw, int* ifail) VLX_EXPORTED_AS("G01DDF$");
-void vlx_G01DDF1(int* init, const double* x, const int* n, const int* n1, const int* n2,
-                 double* a, double* w, double* pw, int* ifault) VLX_EXPORTED_AS("G01DDF1");
-double vlx_G01DDF2(const double* coef, const int* ncoef, const double* t) VLX_EXPORTED_AS("G01DDF2");
-}
 
 namespace {
 
