@@ -2,33 +2,46 @@
 #include "goodness_of_fit/sample_utilities.h"
 
 #include <cstddef>
-#include <utility>
 
 namespace vlx::goodness_of_fit {
 namespace {
 
-// Moves x[root] down the heap x[0..size) until neither child is larger. Only the
-// comparison a < b decides, so values that compare false both ways (not a number)
-// leave every index in range and merely end up somewhere.
-void sift_down(double* x, std::ptrdiff_t root, std::ptrdiff_t size) {
-    for (;;) {
-        std::ptrdiff_t child = 2 * root + 1;
-        if (child >= size) return;
-        if (child + 1 < size && x[child] < x[child + 1]) ++child;
-        if (!(x[root] < x[child])) return;
-        std::swap(x[root], x[child]);
-        root = child;
+// Puts the value v, taken out of x[root], back into the heap x[root..size): the hole at
+// root first moves down along the larger children to a leaf, one comparison a level,
+// and v then rises from there to its place, which is seldom far (Floyd's bottom-up
+// variant: about half the comparisons of the usual sift). Only the comparison a < b
+// decides, so values that compare false both ways (not a number) leave every index in
+// range and merely end up somewhere.
+void sift_down(double* x, std::ptrdiff_t root, std::ptrdiff_t size, double v) {
+    std::ptrdiff_t hole = root;
+    std::ptrdiff_t child = 2 * hole + 1;
+    for (; child + 1 < size; child = 2 * hole + 1) {
+        child += x[child] < x[child + 1];  // no branch: the choice is a coin toss
+        x[hole] = x[child];
+        hole = child;
     }
+    if (child < size) {  // a last parent with one child
+        x[hole] = x[child];
+        hole = child;
+    }
+    while (hole > root) {
+        const std::ptrdiff_t parent = (hole - 1) / 2;
+        if (!(x[parent] < v)) break;
+        x[hole] = x[parent];
+        hole = parent;
+    }
+    x[hole] = v;
 }
 
 }  // namespace
 
 void heapsort(int n, double* x) {
     if (n < 2) return;
-    for (int root = n / 2 - 1; root >= 0; --root) sift_down(x, root, n);
-    for (int end = n - 1; end > 0; --end) {
-        std::swap(x[0], x[end]);
-        sift_down(x, 0, end);
+    for (std::ptrdiff_t root = n / 2 - 1; root >= 0; --root) sift_down(x, root, n, x[root]);
+    for (std::ptrdiff_t end = n - 1; end > 0; --end) {
+        const double v = x[end];
+        x[end] = x[0];
+        sift_down(x, 0, end, v);
     }
 }
 

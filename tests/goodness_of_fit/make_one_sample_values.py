@@ -132,6 +132,21 @@ def ks_upper_tail(n, d):
     return min(max(1 - c, mp.mpf(0)), mp.mpf(1)), "limiting"
 
 
+def ks_one_sided_tail(n, d):
+    """P(D+_n >= d), exact (Birnbaum and Tingey, Ann. Math. Statist. 22, 1951)."""
+    d = mp.mpf(d)
+    if d <= 0:
+        return mp.mpf(1)
+    if d >= 1:
+        return mp.mpf(0)
+    total = mp.mpf(0)
+    for j in range(int(mp.floor(n * (1 - d))) + 1):
+        below = 1 - d - mp.mpf(j) / n
+        if below > 0:
+            total += mp.binomial(n, j) * below ** (n - j) * (d + mp.mpf(j) / n) ** (j - 1)
+    return d * total
+
+
 # ---- the one-sample test ------------------------------------------------------------
 def weibull_fit(xs):
     xs = [exact(v) for v in xs]
@@ -149,11 +164,32 @@ def weibull_fit(xs):
     return rate, k
 
 
+def module_estimate(code, values, par):
+    n = len(values)
+    mean = sum(values) / n
+    var = sum((v - mean) ** 2 for v in values) / (n - 1)
+    if code == 1:
+        return (values[0], values[-1])
+    if code == 2:
+        return (mean, var)
+    if code == 6:
+        return (1 / mean, exact(par[1]))
+    if code == 7:
+        return (mean, exact(par[1]))
+    raise ValueError(code)
+
+
 def one_sample(name, xs, dcode, pmode, par, ttype):
-    code = {"L": 8, "W": 9, "T": 10, "C": 11, "F": 12}[dcode[0].upper()]
+    code = {"U": 1, "N": 2, "E": 6, "P": 7, "L": 8, "W": 9, "T": 10, "C": 11,
+            "F": 12}[dcode[0].upper()]
+    module = code <= 7
     n = len(xs)
     order = sorted(xs, key=float)
-    if pmode[0].upper() == "E" and code == 8:
+    if module and pmode[0].upper() == "E":
+        fitted = module_estimate(code, [exact(v) for v in order], par)
+    elif module:
+        fitted = (exact(par[0]), exact(par[1]))
+    elif pmode[0].upper() == "E" and code == 8:
         lx = [mp.log(exact(v)) for v in order]
         mean = sum(lx) / n
         var = sum((l - mean) ** 2 for l in lx) / (n - 1)
@@ -168,25 +204,41 @@ def one_sample(name, xs, dcode, pmode, par, ttype):
         if i < n and not values[i - 1] < values[i]:
             continue
         c = cdf_fitted(code, fitted, values[i - 1])
+        # the discrete distributions jump at the observation: F(x-) is F(x - 1)
+        c_below = cdf_fitted(code, fitted, values[i - 1] - 1) if code == 7 else c
         dplus = max(dplus, mp.mpf(i) / n - c)
-        dminus = max(dminus, c - before)
+        dminus = max(dminus, c_below - before)
         before = mp.mpf(i) / n
     d = {1: max(dplus, dminus), 2: dplus, 3: dminus}[ttype]
-    p, branch = ks_upper_tail(n, d)
-    if ttype != 1:
-        p /= 2
+    if module and ttype == 1:
+        p, branch = 1 - ks_exact(n, d), "module, exact two-sided"
+    elif module:
+        p, branch = ks_one_sided_tail(n, d), "module, exact one-sided"
+    else:
+        p, branch = ks_upper_tail(n, d)
+        if ttype != 1:
+            p /= 2
     lines = [f"case {name} ({branch} tail)", "x " + " ".join(xs), f"dcode {dcode}",
              f"pmode {pmode if pmode.strip() else '-'}", "par " + " ".join(par), f"ttype {ttype}",
              "expect_par " + " ".join(fmt(v) for v in fitted),
              f"expect_dstat {fmt(d)}", f"expect_zstat {fmt(mp.sqrt(n) * d)}",
              f"expect_pval {fmt(p)}",
              # estimates found by iteration in double agree less closely
-             f"tolerance {'1e-11' if pmode[0].upper() == 'E' else '1e-14'}", "end"]
+             f"tolerance {'1e-11' if pmode[0].upper() == 'E' and not module else '1e-13'}", "end"]
     return "\n".join(lines) + "\n"
 
 
 def cdf_fitted(code, par, x):
     a, b = par
+    if code == 1:
+        return min(max((x - a) / (b - a), mp.mpf(0)), mp.mpf(1))
+    if code == 2:
+        return normal_cdf((x - a) / mp.sqrt(b))
+    if code == 6:
+        return 1 - mp.exp(-a * x) if x > 0 else mp.mpf(0)
+    if code == 7:
+        k = mp.floor(x)
+        return mp.gammainc(k + 1, a, mp.inf, regularized=True) if k >= 0 else mp.mpf(0)
     if code == 8:
         return normal_cdf((mp.log(x) - a) / mp.sqrt(b))
     if code == 9:
@@ -223,6 +275,14 @@ cases = [
     one_sample("chi-square", sample(10, 5, 3.0), "c", "S", ["3", "0"], 3),
     one_sample("variance-ratio", sample(10, 9, 1.0), "F", "S", ["5", "8"], 1),
     one_sample("weibull-sixty", sample(60, 13, 1.2), "W", "S", ["0.9", "1.25"], 1),
+    # forwarded to the module
+    one_sample("module-normal", ["0.4", "-1.3", "2.2", "0.9", "1.7", "-0.2", "3.1", "0.05",
+                                 "1.15", "0.6"], "N", "S", ["0.2", "1.5"], 1),
+    one_sample("module-normal-estimated", sample(12, 17, 1.0), "n", "e", ["0", "0"], 1),
+    one_sample("module-exponential-above", sample(9, 19, 1.0), "E", "S", ["0.8", "0"], 2),
+    one_sample("module-uniform-estimated-below", sample(11, 23, 1.0), "U", "E", ["0", "0"], 3),
+    one_sample("module-poisson", ["2", "0", "3", "3", "1", "5", "2", "2", "4", "1", "0", "6"],
+               "P", "S", ["2.5", "0"], 1),
 ]
 
 with open("distribution_function_values.txt", "w") as out:

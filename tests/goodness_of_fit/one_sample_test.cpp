@@ -291,6 +291,103 @@ TEST_F(OneSample, ModuleCodesGoOnUnchanged) {
     }
 }
 
+// The same test by both roads: a distribution done here against its twin that the
+// module tests, on the same sample or its logarithms. The statistics agree to rounding,
+// and the tail probabilities check the library's exact distribution against the module's
+// matrix-power evaluation.
+TEST_F(OneSample, ModuleAndLibraryRoadsAgree) {
+    std::mt19937 random(11);
+    auto draw = [&](int n, double shape, double scale) {
+        std::gamma_distribution<double> positive(shape, scale);
+        std::vector<double> x(static_cast<size_t>(n));
+        for (double& v : x) v = positive(random);
+        return x;
+    };
+    auto logarithms = [](std::vector<double> x) {
+        for (double& v : x) v = std::log(v);
+        return x;
+    };
+    struct Road {
+        const char* dcode;
+        const char* pmode;
+        double par1, par2;
+    };
+    struct Case {
+        const char* what;
+        int n;
+        double shape, scale;  // of the gamma distribution drawn from
+        Road here, module;
+        bool on_logarithms;
+    };
+    const Case cases[] = {
+        {"Weibull of shape 1, exponential", 8, 2, 1.5, {"W", "S", 0.4, 1}, {"E", "S", 0.4, 0}, false},
+        {"Weibull of shape 1, exponential", 60, 1, 3, {"W", "S", 0.33, 1}, {"E", "S", 0.33, 0}, false},
+        {"Weibull of shape 1, exponential", 140, 1, 3, {"W", "S", 0.34, 1}, {"E", "S", 0.34, 0}, false},
+        {"chi-square, gamma", 12, 2, 1.5, {"C", "S", 6, 0}, {"G", "S", 3, 2}, false},
+        {"chi-square, gamma", 45, 2.5, 2, {"C", "S", 5, 0}, {"G", "S", 2.5, 2}, false},
+        {"lognormal, normal of the logarithms", 20, 2, 1.5, {"L", "S", 0.9, 0.5}, {"N", "S", 0.9, 0.5}, true},
+        {"both estimated", 30, 2, 1.5, {"L", "E", 0, 0}, {"N", "E", 0, 0}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", n = " + std::to_string(c.n));
+        OneSampleCall here, module;
+        here.x = draw(c.n, c.shape, c.scale);
+        module.x = c.on_logarithms ? logarithms(here.x) : here.x;
+        for (auto [call, road] : {std::pair{&here, c.here}, std::pair{&module, c.module}}) {
+            call->dcode = road.dcode;
+            call->pmode = road.pmode;
+            call->par[0] = road.par1;
+            call->par[1] = road.par2;
+            call->run(g08cbf);
+            ASSERT_EQ(call->ifail, 0) << road.dcode;
+        }
+        EXPECT_NEAR(here.dstat, module.dstat, 1e-14);
+        EXPECT_NEAR(here.pval, module.pval, 1e-13);
+        EXPECT_GT(here.pval, 0.0);
+        if (c.n > 70) {
+            EXPECT_LE(here.dstat, 0.1) << "outside the band of the exact value";
+        }
+        if (c.on_logarithms) {
+            EXPECT_NEAR(here.par[0], module.par[0], 1e-14 * std::fabs(module.par[0]));
+            EXPECT_NEAR(here.par[1], module.par[1], 1e-14 * std::fabs(module.par[1]));
+        }
+    }
+}
+
+// The module's own failures reach the host with its codes.
+TEST_F(OneSample, ModuleFailuresComeBack) {
+    struct Case {
+        const char* what;
+        std::vector<double> x;
+        const char* dcode;
+        const char* pmode;
+        double par1, par2;
+        int ttype, code;
+    };
+    const Case cases[] = {
+        {"two observations", {1, 2}, "N", "S", 0, 1, 1, 1},
+        {"test type 4", {1, 2, 3}, "N", "S", 0, 1, 4, 3},
+        {"mode X", {1, 2, 3}, "N", "X", 0, 1, 1, 4},
+        {"uniform with its ends swapped", {1, 2, 3}, "U", "S", 4, 0, 1, 5},
+        {"binomial of no trials", {0, 1, 0}, "BI", "S", 0.4, 0.5, 1, 5},
+        {"exponential, negative observation", {-1, 2, 3}, "E", "S", 1, 0, 1, 6},
+        {"beta beyond 1", {0.5, 0.2, 1.5}, "BE", "S", 2, 3, 1, 6},
+        {"normal estimated without spread", {2, 2, 2}, "N", "E", 0, 0, 1, 7},
+        {"Poisson estimated from zeros", {0, 0, 0}, "P", "E", 0, 0, 1, 7},
+    };
+    for (const Case& c : cases) {
+        OneSampleCall call;
+        call.x = c.x;
+        call.dcode = c.dcode;
+        call.pmode = c.pmode;
+        call.par[0] = c.par1;
+        call.par[1] = c.par2;
+        call.ttype = c.ttype;
+        call.run(g08cbf);
+        EXPECT_EQ(call.ifail, c.code) << c.what;
+    }
+}
+
 TEST_F(OneSample, SortIsAscendingInPlace) {
     std::mt19937 random(5);
     std::uniform_int_distribution<int> ties(0, 9);
