@@ -23,9 +23,10 @@ constexpr int largest_double_double_size = 140;
 
 // Decimal digits that the recursion loses to cancellation: measured against exact values
 // over the whole range of n and d, the loss stays below n min(d, 1/4) while the
-// recursion on the sample size runs (2 floor(n d) < n), and below a digit otherwise.
+// recursion on the sample size runs (2 floor(n d) < n, with n d taken exactly: a single
+// step of it can cost half the digits), and below a digit otherwise.
 double digits_lost(int n, double d) {
-    if (2.0 * std::floor(n * d) >= n) return 1.0;
+    if (2 * floor_to_int(wide::exact_product(n, d)) >= n) return 1.0;
     return n * std::min(d, 0.25);
 }
 // Digits that must be left: a double's 16 and two to spare, so that the result is the
@@ -97,7 +98,7 @@ double exact_distribution(int n, double d) {
     return recursion_in<WideFloat<5>>(n, d);
 }
 
-double limiting_distribution(double x) {
+double limiting_series(double x) {
     if (x <= 0.27) return 0.0;
     if (x <= 1.0) {
         const double w = pi * pi / (8.0 * x * x);
@@ -115,6 +116,25 @@ double limiting_distribution(double x) {
     }
     if (x > 3.1) return 1.0;
     return x;  // not a number
+}
+
+double limiting_distribution(double x) {
+    if (x != x) return x;
+    if (x <= 0.0) return 0.0;
+    // Either series until its terms fall below the last bit: the first converges fast for
+    // small x, the second for large.
+    if (x < 1.18) {
+        const double w = pi * pi / (8.0 * x * x);
+        double sum = 0.0;
+        for (int odd = 1; odd <= 15; odd += 2) sum += std::exp(-odd * odd * w);
+        return std::min(std::sqrt(2.0 * pi) / x * sum, 1.0);
+    }
+    double sum = 0.0;
+    for (int i = 6; i >= 1; --i) {  // smallest first
+        const double term = std::exp(-2.0 * i * i * x * x);
+        sum += (i % 2 == 1) ? term : -term;
+    }
+    return std::max(1.0 - 2.0 * sum, 0.0);
 }
 
 }  // namespace vlx::kolmogorov
@@ -152,7 +172,7 @@ extern "C" void vlx_PROBKS(const int* n, const double* d, double* crit1, double*
     }
     const double below = takes_exact_value(size, statistic)
                              ? exact_distribution(size, statistic)
-                             : limiting_distribution(std::sqrt(double(size)) * statistic);
+                             : limiting_series(std::sqrt(double(size)) * statistic);
     double upper = 1.0 - below;
     if (upper < 0.0) upper = 0.0;
     else if (upper > 1.0) upper = 1.0;

@@ -122,6 +122,31 @@ WideFloat<Limbs> normalized(std::array<std::uint64_t, Limbs + 1>& words, std::in
     return r;
 }
 
+// The leading words of the product of two significands: words [0, 2 Limbs) of the full
+// product, but partial products that reach no higher than word Limbs - 3 are left out
+// (with their carries they stay below the lowest bits that any caller keeps).
+template <int Limbs, std::size_t Size>
+inline void multiply_significands(const std::array<std::uint64_t, Limbs>& a,
+                                  const std::array<std::uint64_t, Limbs>& b,
+                                  std::array<std::uint64_t, Size>& product) {
+    static_assert(Size >= 2 * Limbs);
+    for (int i = 0; i < Limbs; ++i) {
+        std::uint64_t carry = 0;
+        for (int k = (Limbs - 3 - i > 0 ? Limbs - 3 - i : 0); k < Limbs; ++k) {
+            std::uint64_t high, low;
+            multiply_words(a[i], b[k], high, low);
+            // product[i + k] + low + carry < 2^128 - high 2^64: the carry out fits a word.
+            std::uint64_t c = 0;
+            const std::uint64_t s = add_words(product[i + k], low, c);
+            const std::uint64_t t = s + carry;
+            c += t < s;
+            product[i + k] = t;
+            carry = high + c;
+        }
+        product[i + Limbs] = carry;
+    }
+}
+
 // |a| < |b| for nonzero a, b.
 template <int Limbs>
 bool magnitude_below(const WideFloat<Limbs>& a, const WideFloat<Limbs>& b) {
@@ -193,28 +218,21 @@ WideFloat<Limbs> operator-(const WideFloat<Limbs>& a, const WideFloat<Limbs>& b)
 template <int Limbs>
 WideFloat<Limbs> operator*(const WideFloat<Limbs>& a, const WideFloat<Limbs>& b) {
     if (a.is_zero() || b.is_zero()) return {};
-    // The leading Limbs + 1 words of the product. Partial products that reach no higher
-    // than word Limbs - 3 of the full product are left out: with their carries they stay
-    // below the guard word's lowest bits.
     std::array<std::uint64_t, 2 * Limbs> full{};
-    for (int i = 0; i < Limbs; ++i) {
-        std::uint64_t carry = 0;
-        for (int j = std::max(Limbs - 3 - i, 0); j < Limbs; ++j) {
-            std::uint64_t high, low;
-            detail::multiply_words(a.word[i], b.word[j], high, low);
-            // full[i + j] + low + carry < 2^128 - high 2^64: the carry out fits in a word.
-            std::uint64_t c = 0;
-            full[i + j] = detail::add_words(full[i + j], low, c);
-            const std::uint64_t s = full[i + j] + carry;
-            c += s < carry;
-            full[i + j] = s;
-            carry = high + c;
-        }
-        full[i + Limbs] = carry;
+    detail::multiply_significands<Limbs>(a.word, b.word, full);
+    // The product of two significands in [1/2, 1) lies in [1/4, 1): its top bit is one of
+    // two.
+    WideFloat<Limbs> r;
+    r.negative = a.negative != b.negative;
+    if ((full[2 * Limbs - 1] >> 63) != 0) {
+        for (int i = 0; i < Limbs; ++i) r.word[i] = full[Limbs + i];
+        r.exponent = a.exponent + b.exponent;
+    } else {
+        for (int i = 0; i < Limbs; ++i)
+            r.word[i] = (full[Limbs + i] << 1) | (full[Limbs - 1 + i] >> 63);
+        r.exponent = a.exponent + b.exponent - 1;
     }
-    std::array<std::uint64_t, Limbs + 1> top{};
-    for (int i = 0; i <= Limbs; ++i) top[i] = full[Limbs - 1 + i];
-    return detail::normalized<Limbs>(top, a.exponent + b.exponent, a.negative != b.negative);
+    return r;
 }
 
 template <int Limbs>
@@ -301,34 +319,18 @@ WideFloat<Limbs> dot_reversed(const WideFloat<Limbs>* x, const WideFloat<Limbs>*
         const std::int64_t shift =
             64 * Limbs - 117 + (top_exponent - (std::int64_t(u.exponent) + v.exponent));
         if (shift >= 128 * Limbs) continue;
-        std::array<std::uint64_t, 2 * Limbs> product{};
-        for (int i = 0; i < Limbs; ++i) {
-            std::uint64_t carry = 0;
-            for (int k = std::max(Limbs - 3 - i, 0); k < Limbs; ++k) {
-                std::uint64_t high, low;
-                detail::multiply_words(u.word[i], v.word[k], high, low);
-                std::uint64_t c = 0;
-                product[i + k] = detail::add_words(product[i + k], low, c);
-                const std::uint64_t s = product[i + k] + carry;
-                c += s < carry;
-                product[i + k] = s;
-                carry = high + c;
-            }
-            product[i + Limbs] = carry;
-        }
-        std::array<std::uint64_t, words> moved{};
+        // Zeros above the product let the move below read past it without a test.
+        std::array<std::uint64_t, 2 * Limbs + words + 1> product{};
+        detail::multiply_significands<Limbs>(u.word, v.word, product);
         const int whole = int(shift / 64), part = int(shift % 64);
+        // Added as it is, or subtracted as its complement plus one.
+        const std::uint64_t flip = (u.negative == v.negative) ? 0 : ~std::uint64_t(0);
+        std::uint64_t c = flip & 1;
         for (int i = 0; i < words; ++i) {
-            const int from = i + whole;
-            std::uint64_t w = from < 2 * Limbs ? product[from] >> part : 0;
-            if (part != 0 && from + 1 < 2 * Limbs) w |= product[from + 1] << (64 - part);
-            moved[i] = w;
-        }
-        std::uint64_t c = 0;
-        if (u.negative == v.negative) {
-            for (int i = 0; i < words; ++i) sum[i] = detail::add_words(sum[i], moved[i], c);
-        } else {
-            for (int i = 0; i < words; ++i) sum[i] = detail::subtract_words(sum[i], moved[i], c);
+            // The upper neighbour's bits, shifted in two steps so that part = 0 gives 0.
+            const std::uint64_t moved =
+                (product[i + whole] >> part) | ((product[i + whole + 1] << 1) << (63 - part));
+            sum[i] = detail::add_words(sum[i], moved ^ flip, c);
         }
     }
 
