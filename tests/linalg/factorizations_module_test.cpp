@@ -113,7 +113,9 @@ TEST(StandinBlas, DgemvEveryOptionAgainstItsDefinition) {
                                 << "element " << r;
                         }
                         for (size_t k = 0; k < ys.size(); ++k) {
-                            if (ly == 0 || k % std::abs(inc[1]) != 0) EXPECT_EQ(ys[k], -9.0);
+                            if (ly == 0 || k % std::abs(inc[1]) != 0) {
+                                EXPECT_EQ(ys[k], -9.0);
+                            }
                         }
                     }
 }
@@ -159,7 +161,9 @@ TEST(StandinBlas, DtrsvEveryOptionAgainstSubstitution) {
                             EXPECT_NEAR(sum, b[r - 1], 16 * n * epsilon() * (magnitude + 1)) << "row " << r;
                         }
                         for (size_t k = 0; k < xs.size(); ++k) {
-                            if (k % std::abs(incx) != 0) EXPECT_EQ(xs[k], -9.0);
+                            if (k % std::abs(incx) != 0) {
+                                EXPECT_EQ(xs[k], -9.0);
+                            }
                         }
                     }
 }
