@@ -80,8 +80,9 @@ public:
         return z > 0 ? z : z + m1;
     }
 
-    // Uniform on the open interval (0, 1).
-    double uniform() { return static_cast<double>(next()) / (static_cast<double>(m1) + 1.0); }
+    // Uniform on the open interval (0, 1): the output times 1 / (m1 + 1), as L'Ecuyer's
+    // published implementation scales it.
+    double uniform() { return static_cast<double>(next()) * 2.328306549295727688e-10; }
 
     // Uniform on the integers 0 to range - 1, exactly, for range up to 2^32: one output
     // or two combined, with the incomplete top block rejected.
