@@ -16,3 +16,20 @@ vlx_add_cases(fourier_test RealFourier
   ComplexTransformGivesTheBitsOfThePlainAlgorithm
   EveryKernelSetGivesTheBitsOfThePlainAlgorithm
   ConcurrentFirstCallsAgree)
+
+vlx_test_program(kernel_density_test ${CMAKE_CURRENT_LIST_DIR}/kernel_density_test.cpp)
+vlx_add_cases(kernel_density_test KernelDensity
+  SingleObservationIsTheNormalDensity
+  TwoObservationsAreTheMeanOfTwoNormalDensities
+  FailureCodesOfTheOlderEntryPoint
+  ReuseFlagThroughEveryTransition
+  EstimatorFaults
+  EstimatorWindowsWideNarrowAndBetween)
+vlx_add_cases(kernel_density_test KernelDensityNewer
+  WorkArrayGrowsAndIsPassedOnEveryCall
+  WorkArrayBeyondItsCountFailsWithoutCallingTheModule
+  AgreesWithTheOlderEntryPoint)
+# G10BAF$ goes through GETIFA, which may write the message file.
+set_tests_properties(KernelDensityNewer.WorkArrayGrowsAndIsPassedOnEveryCall
+  KernelDensityNewer.WorkArrayBeyondItsCountFailsWithoutCallingTheModule
+  KernelDensityNewer.AgreesWithTheOlderEntryPoint PROPERTIES RESOURCE_LOCK message_file)
