@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,6 +88,10 @@ const Shape shapes[] = {{2, 1, 2}, {3, 5, 3}, {9, 70, 9}, {12, 3, 7}, {37, 600, 
 
 TEST(PairKernels, EverySetEqualsThePlainLoop) {
     ASSERT_GE(vlx::distance::available_pair_kernels().size(), 1u);
+    std::string names;
+    for (const vlx::distance::PairKernels* kernels : vlx::distance::available_pair_kernels())
+        names += std::string(names.empty() ? "" : " ") + kernels->name;
+    std::printf("pair kernels on this processor: %s\n", names.c_str());
     unsigned seed = 1;
     for (const vlx::distance::PairKernels* kernels : vlx::distance::available_pair_kernels())
         for (const Shape shape : shapes) {
