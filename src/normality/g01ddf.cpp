@@ -3,16 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "frame/exports.h"
+#include "normality/g01ddf.h"
 #include "normality/shapiro_wilk.h"
-
-extern "C" {
-void vlx_G01DDF_(const double* x, const int* n, const int* calca, double* a, double* w,
-                 double* pw, int* ifail) VLX_EXPORTED_AS("G01DDF$");
-void vlx_G01DDF1(int* init, const double* x, const int* n, const int* n1, const int* n2,
-                 double* a, double* w, double* pw, int* ifault) VLX_EXPORTED_AS("G01DDF1");
-double vlx_G01DDF2(const double* coef, const int* ncoef, const double* t) VLX_EXPORTED_AS("G01DDF2");
-}
 
 namespace {
 
@@ -40,9 +32,8 @@ enum Failure : int { failure_too_few = 1, failure_too_many = 2, failure_sample =
 // with a usable range. A first value above the last is not in order either.
 bool usable_sample(const double* x, int n) {
     if (!(x[n - 1] > x[0])) return false;  // equal ends, decreasing, or not a number
-    bool falls = false;
-    for (int i = 1; i < n; ++i) falls |= !(x[i] >= x[i - 1]);
-    if (falls) return false;
+    for (int i = 1; i < n; ++i)
+        if (!(x[i] >= x[i - 1])) return false;
     // Sorted, so only the ends can be infinite; a range below the smallest usable would
     // leave the core without a statistic.
     return std::isfinite(x[0]) && std::isfinite(x[n - 1]) && x[n - 1] - x[0] >= smallest_range;
