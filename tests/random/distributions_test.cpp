@@ -63,7 +63,8 @@ double kolmogorov_statistic(std::vector<double> sample, const std::function<doub
 
 // Counts by category against their expected probabilities, neighbouring categories
 // merged until each expects at least 5.
-double chi_square_p_value(const std::vector<double>& counts, const std::vector<double>& probabilities) {
+double chi_square_p_value(const std::vector<double>& counts,
+                          const std::vector<double>& probabilities) {
     double total = 0.0;
     for (double count : counts) total += count;
     std::vector<double> observed, expected;
@@ -216,8 +217,8 @@ TEST_F(Distributions, IntegerDrawsFollowTheirDistributions) {
         r.seed(row.trials);
         r.G05EDF(&row.trials, &row.probability, reference, &nr, &ifail);
         ASSERT_EQ(ifail, 0);
-        const double p = discrete_p_value(from_reference(draws), bm::binomial(row.trials, row.probability),
-                                          0, row.trials);
+        const double p = discrete_p_value(from_reference(draws),
+                                          bm::binomial(row.trials, row.probability), 0, row.trials);
         EXPECT_GT(p, least_p_value) << "binomial " << row.trials << ", " << row.probability;
     }
 

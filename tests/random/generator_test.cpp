@@ -48,7 +48,8 @@ TEST_F(Generator, OutputsMatchThePeer) {
         std::string bar;
         fields >> bar;
         std::vector<double> expected;
-        for (std::string text; fields >> text;) expected.push_back(std::strtod(text.c_str(), nullptr));
+        for (std::string text; fields >> text;)
+            expected.push_back(std::strtod(text.c_str(), nullptr));
         std::vector<int> state = state_of(components);
         // Half in one call, the rest one at a time: the state carries the sequence on.
         std::vector<double> drawn(expected.size());
@@ -56,9 +57,11 @@ TEST_F(Generator, OutputsMatchThePeer) {
         int ifail = 1;
         uniforms(&first, state.data(), drawn.data(), &ifail);
         ASSERT_EQ(ifail, 0) << line;
-        for (std::size_t k = first; k < expected.size(); ++k) uniforms(&one, state.data(), &drawn[k], &ifail);
+        for (std::size_t k = first; k < expected.size(); ++k)
+            uniforms(&one, state.data(), &drawn[k], &ifail);
         for (std::size_t k = 0; k < expected.size(); ++k)
-            EXPECT_EQ(drawn[k], expected[k]) << "state " << line.substr(0, line.find('|')) << " output " << k + 1;
+            EXPECT_EQ(drawn[k], expected[k])
+                << "state " << line.substr(0, line.find('|')) << " output " << k + 1;
         ++checked;
     }
     EXPECT_EQ(checked, 3);
@@ -69,7 +72,10 @@ TEST_F(Generator, OutputsMatchThePeer) {
 TEST_F(Generator, BadArgumentsAreRefusedWithTheirPlace) {
     using Word = std::intptr_t;
     using Routine = void(Word, Word, Word, Word, Word, Word, Word, Word, Word);
-    auto* seeding = module.routine<void(const int*, const int*, const int*, const int*, int*, const int*, int*)>("G05KFF");
+    auto* seeding =
+        module
+            .routine<void(const int*, const int*, const int*, const int*, int*, const int*, int*)>(
+                "G05KFF");
     std::vector<int> good(17), zero(17, 0);
     {
         const int one = 1, seed = 42, length = 17;
@@ -84,7 +90,8 @@ TEST_F(Generator, BadArgumentsAreRefusedWithTheirPlace) {
         const int mode = 0, n = 1, m = 10, lr = 50;
         const double p = 0.5;
         int x = 0, ifail = 1;
-        binomial(Word(&mode), Word(&n), Word(&m), Word(&p), Word(r), Word(&lr), Word(good.data()), Word(&x), Word(&ifail));
+        binomial(Word(&mode), Word(&n), Word(&m), Word(&p), Word(r), Word(&lr), Word(good.data()),
+                 Word(&x), Word(&ifail));
         ASSERT_EQ(ifail, 0);
     }
     // Each argument as a word: an integer, a real, the good or the zero state, or room
@@ -95,7 +102,8 @@ TEST_F(Generator, BadArgumentsAreRefusedWithTheirPlace) {
     };
     const auto i = [](int v) { return Argument{Argument::integer, double(v)}; };
     const auto d = [](double v) { return Argument{Argument::real, v}; };
-    const Argument S{Argument::good_state}, Z{Argument::zero_state}, X{Argument::results}, R{Argument::reference};
+    const Argument S{Argument::good_state}, Z{Argument::zero_state}, X{Argument::results},
+        R{Argument::reference};
     const struct {
         const char* routine;
         std::vector<Argument> arguments;  // without IFAIL, which follows
@@ -141,8 +149,8 @@ TEST_F(Generator, BadArgumentsAreRefusedWithTheirPlace) {
         {"G05TAF", {i(1), i(-1), i(10), d(0.5), R, i(50), S, X}, 2},
         {"G05TAF", {i(1), i(1), i(-1), d(0.5), R, i(50), S, X}, 3},
         {"G05TAF", {i(1), i(1), i(10), d(1.5), R, i(50), S, X}, 4},
-        {"G05TAF", {i(1), i(1), i(11), d(0.5), R, i(50), S, X}, 5},   // set up for 10 trials
-        {"G05TAF", {i(1), i(1), i(10), d(0.5), R, i(4), S, X}, 6},    // R cut short
+        {"G05TAF", {i(1), i(1), i(11), d(0.5), R, i(50), S, X}, 5},  // set up for 10 trials
+        {"G05TAF", {i(1), i(1), i(10), d(0.5), R, i(4), S, X}, 6},   // R cut short
         {"G05TAF", {i(1), i(1), i(10), d(0.5), R, i(12), S, X}, 6},
         {"G05TAF", {i(0), i(1), i(10), d(0.5), R, i(8), S, X}, 6},
         {"G05TAF", {i(1), i(1), i(10), d(0.5), R, i(50), Z, X}, 7},
@@ -167,8 +175,14 @@ TEST_F(Generator, BadArgumentsAreRefusedWithTheirPlace) {
         for (std::size_t k = 0; k < row.arguments.size(); ++k) {
             const Argument& a = row.arguments[k];
             switch (a.kind) {
-                case Argument::integer: integers[k] = int(a.value); words.push_back(Word(&integers[k])); break;
-                case Argument::real: reals[k] = a.value; words.push_back(Word(&reals[k])); break;
+                case Argument::integer:
+                    integers[k] = int(a.value);
+                    words.push_back(Word(&integers[k]));
+                    break;
+                case Argument::real:
+                    reals[k] = a.value;
+                    words.push_back(Word(&reals[k]));
+                    break;
                 case Argument::good_state: words.push_back(Word(state_good.data())); break;
                 case Argument::zero_state: words.push_back(Word(state_zero.data())); break;
                 case Argument::results: words.push_back(Word(results)); break;
@@ -178,7 +192,8 @@ TEST_F(Generator, BadArgumentsAreRefusedWithTheirPlace) {
         int ifail = 1;  // quiet: no message
         words.push_back(Word(&ifail));
         words.resize(9, 0);
-        module.routine<Routine>(row.routine)(words[0], words[1], words[2], words[3], words[4], words[5], words[6], words[7], words[8]);
+        module.routine<Routine>(row.routine)(words[0], words[1], words[2], words[3], words[4],
+                                             words[5], words[6], words[7], words[8]);
         EXPECT_EQ(ifail, row.code);
         EXPECT_EQ(state_good, good);
         EXPECT_EQ(state_zero, zero);

@@ -15,10 +15,10 @@
 namespace {
 
 using Word = std::intptr_t;
-using Dispatcher = void(const char* method, double* x, const double* xend, const int* n,
-                        double* y, Word fcn, Word pederv, const double* tol,
-                        const char* relabs, Word output, double* w, const int* iw,
-                        int* ifail, std::int64_t method_length, std::int64_t relabs_length);
+using Dispatcher = void(const char* method, double* x, const double* xend, const int* n, double* y,
+                        Word fcn, Word pederv, const double* tol, const char* relabs, Word output,
+                        double* w, const int* iw, int* ifail, std::int64_t method_length,
+                        std::int64_t relabs_length);
 
 template <class T>
 std::int64_t word_of(T* pointer) {
@@ -125,16 +125,16 @@ TEST_F(OdeDispatcher, MethodTextChoosesTheCall) {
             ASSERT_EQ(call.routine, "D02CJF");
             ASSERT_EQ(w_.size(), 12u);
             EXPECT_NE(w_[5], word_of(&tol)) << "a private tolerance";
-            const std::vector<std::int64_t> rest = {word_of(relabs), output, d02cjw, word_of(w),
-                                                    word_of(&ifail), relabs_length};
+            const std::vector<std::int64_t> rest = {
+                word_of(relabs), output, d02cjw, word_of(w), word_of(&ifail), relabs_length};
             EXPECT_EQ(std::vector<std::int64_t>(w_.begin() + 6, w_.end()), rest);
         } else {
             ASSERT_EQ(call.routine, "D02EJF");
             ASSERT_EQ(w_.size(), 14u);
             EXPECT_EQ(w_[5], row.choice == ejf_finite ? d02ejy : pederv);
             EXPECT_NE(w_[6], word_of(&tol)) << "a private tolerance";
-            const std::vector<std::int64_t> rest = {word_of(relabs), output,        d02ejw,
-                                                    word_of(w),      word_of(&iw),  word_of(&ifail),
+            const std::vector<std::int64_t> rest = {word_of(relabs), output,       d02ejw,
+                                                    word_of(w),      word_of(&iw), word_of(&ifail),
                                                     relabs_length};
             EXPECT_EQ(std::vector<std::int64_t>(w_.begin() + 7, w_.end()), rest);
         }

@@ -110,7 +110,8 @@ TEST_F(RootFinding, FindsKnownRoots) {
                     EXPECT_NE(words[1], reinterpret_cast<std::intptr_t>(&xa_)) << "Y is a copy";
                     EXPECT_EQ(words[3], reinterpret_cast<std::intptr_t>(&xtol_));
                     EXPECT_EQ(words[7], reinterpret_cast<std::intptr_t>(&ifail_));
-                    for (int place : {2, 3, 5, 6, 7}) EXPECT_EQ(words[place - 1], calls[0].words[place - 1]);
+                    for (int place : {2, 3, 5, 6, 7})
+                        EXPECT_EQ(words[place - 1], calls[0].words[place - 1]);
                 }
                 EXPECT_EQ(calls[0].ifail_on_entry, 1) << "the zero finder starts with IFAIL = 1";
             }
@@ -135,7 +136,8 @@ TEST_F(RootFinding, EndPointsAndChecks) {
         {"|f(XA)| = FTOL", linear(1, 0), 0.5, 5.0, 1e-8, 0.5, 0.5, 0, 1},
         {"|f(XB)| = FTOL", linear(1, 0), -3.0, 0.25, 1e-8, 0.25, 0.25, 0, 2},
         {"f(XA) NaN", [](double*) { return nan; }, 1.0, 2.0, 1e-8, 0.0, 1.0, 0, 1},
-        {"f(XB) NaN", [](double* x) { return *x < 1.5 ? -1.0 : nan; }, 1.0, 2.0, 1e-8, 0.0, 2.0, 0, 2},
+        {"f(XB) NaN", [](double* x) { return *x < 1.5 ? -1.0 : nan; }, 1.0, 2.0, 1e-8, 0.0, 2.0, 0,
+         2},
         {"XA = XB, |f| above FTOL", linear(1, 0), 3.0, 3.0, 1e-8, 1.0, untouched, 1, 2},
         {"XA = XB, |f| within FTOL", linear(1, 0), 3.0, 3.0, 1e-8, 3.0, 3.0, 0, 1},
         {"XTOL = 0", linear(1, -1), 0.0, 2.0, 0.0, 0.0, untouched, 1, 2},
@@ -191,7 +193,8 @@ TEST_F(RootFinding, ZeroFinderCodesAreMapped) {
         // Values of one sign whose product underflows to 0.
         {"same sign, product underflows", [](double*) { return 1e-200; }, 0.0, 1.0, 1e-8, 2, 4},
         // A host function that moves the point it is asked about.
-        {"X moved by the host", [](double* x) {
+        {"X moved by the host",
+         [](double* x) {
              if (HostFunction::calls() > 2) *x += 1e-3;
              return *x - 0.3;
          },

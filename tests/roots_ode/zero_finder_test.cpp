@@ -64,7 +64,8 @@ TEST_F(ZeroFinding, MeetsEachErrorTest) {
         EXPECT_EQ(run.ifail, 0);
         EXPECT_LE(std::fabs(run.x - root), row.allowed) << run.x;
         EXPECT_LE(run.values, 12) << "superlinear convergence on a smooth function";
-        EXPECT_LT(square_less_two(run.x) * square_less_two(run.y), 0.0) << "X and Y bracket the root";
+        EXPECT_LT(square_less_two(run.x) * square_less_two(run.y), 0.0)
+            << "X and Y bracket the root";
     }
     // A zero at a starting point ends at once.
     EXPECT_EQ(drive(c05azf, [](double x) { return x - 1.0; }, 1.0, 3.0, 1e-8, 0).x, 1.0);
@@ -91,7 +92,8 @@ TEST_F(ZeroFinding, FailureCodes) {
         {"TOLX NaN", line, 0.0, 1.0, nan, 0, -1, {}, 1},
         {"IR = 3", line, 0.0, 1.0, 1e-8, 3, -1, {}, 1},
         {"IR = -1", line, 0.0, 1.0, 1e-8, -1, -1, {}, 1},
-        {"X infinite", [](double x) { return std::isinf(x) ? -1.0 : 1.0; }, inf, 0.0, 1e-8, 0, -1, {}, 1},
+        {"X infinite", [](double x) { return std::isinf(x) ? -1.0 : 1.0; }, inf, 0.0, 1e-8, 0, -1,
+         {}, 1},
         {"f(Y) NaN", [](double x) { return x > 0.5 ? nan : -1.0; }, 0.0, 1.0, 1e-8, 0, -1, {}, 1},
         {"same sign", [](double) { return 1e-200; }, 0.0, 1.0, 1e-8, 0, -1, {}, 2},
         {"IND = 5 at the start", line, 0.0, 1.0, 1e-8, 0, 5, {}, 3},
@@ -104,12 +106,13 @@ TEST_F(ZeroFinding, FailureCodes) {
         {"pole", [](double x) { return 1.0 / (x - 0.3); }, 0.0, 1.0, 1e-10, 1, -1, {}, 4},
         {"jump without a zero", [](double x) { return x < 0.3 ? -1.0 : 1.0; }, 0.0, 1.0, 1e-12, 1,
          -1, {}, 4},
-        {"TOLX below the spacing of doubles", [](double x) { return x * x - 2.0; }, 1.0, 2.0, 1e-300,
-         1, -1, {}, 5},
+        {"TOLX below the spacing of doubles", [](double x) { return x * x - 2.0; }, 1.0, 2.0,
+         1e-300, 1, -1, {}, 5},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        const Outcome run = drive(c05azf, row.f, row.x, row.y, row.tolx, row.ir, row.ind, row.meddle);
+        const Outcome run =
+            drive(c05azf, row.f, row.x, row.y, row.tolx, row.ir, row.ind, row.meddle);
         EXPECT_EQ(run.ifail, row.code);
         EXPECT_LT(run.values, 500);
     }
