@@ -65,29 +65,31 @@ constexpr Word length_one{1};
 
 }  // namespace
 
-void unpack_eigenvectors(int n, const double* wi, ColumnMajor<const double> packed,
-                         ColumnMajor<double> vr, ColumnMajor<double> vi) {
-    int c = 0;  // packed columns taken so far
+void unpack_eigenvectors(int n, VectorView<const double> wi, MatrixView<const double> packed,
+                         MatrixView<double> vr, MatrixView<double> vi) {
+    Index c = 0;  // packed columns taken so far
     bool pending = false;
-    for (int i = 0; i < n; ++i) {
+    for (Index i = 1; i <= n; ++i) {
         if (pending) {  // the second member of a pair already written
             pending = false;
             continue;
         }
-        if (std::fabs(wi[i]) > complex_threshold && i + 1 < n) {
+        if (std::fabs(wi(i)) > complex_threshold && i < n) {
             pending = true;
-            const double* real_part = packed.column(c++);
-            const double* imaginary_part = packed.column(c++);
-            for (int j = 0; j < n; ++j) {
-                vr(j, i) = real_part[j];
+            ++c;
+            for (Index j = 1; j <= n; ++j) {
+                vr(j, i) = packed(j, c);
                 vr(j, i + 1) = vr(j, i);
-                vi(j, i) = imaginary_part[j];
+            }
+            ++c;
+            for (Index j = 1; j <= n; ++j) {
+                vi(j, i) = packed(j, c);
                 vi(j, i + 1) = -vi(j, i);
             }
         } else {
-            const double* vector = packed.column(c++);
-            for (int j = 0; j < n; ++j) {
-                vr(j, i) = vector[j];
+            ++c;
+            for (Index j = 1; j <= n; ++j) {
+                vr(j, i) = packed(j, c);
                 vi(j, i) = 0.0;
             }
         }
@@ -97,6 +99,8 @@ void unpack_eigenvectors(int n, const double* wi, ColumnMajor<const double> pack
 }  // namespace vlx::linalg
 
 using namespace vlx::linalg;
+using vlx::MatrixView;
+using vlx::VectorView;
 using vlx::word_of;
 
 // Eigenvalues of a real symmetric matrix, from its lower triangle. No GETIFA: the module
@@ -182,8 +186,9 @@ void vlx_F02EBF_(const char* job, const int* n, double* a, const int* lda, doubl
            word_of(n), word_of(module_work.data()), word_of(&lw2), word_of(ifail), length_one,
            length_one);
     if (unpack)  // whatever the module reported
-        unpack_eigenvectors(order, wi, ColumnMajor<const double>(packed.data(), order),
-                            ColumnMajor<double>(vr, *ldvr), ColumnMajor<double>(vi, *ldvi));
+        unpack_eigenvectors(order, VectorView<const double>(wi),
+                            MatrixView<const double>(packed.data(), order),
+                            MatrixView<double>(vr, *ldvr), MatrixView<double>(vi, *ldvi));
 }
 
 // The generalized symmetric-definite eigenproblem: the module routine's own twelve arguments.

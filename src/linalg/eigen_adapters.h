@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "frame/exports.h"
-#include "linalg/matrix_utilities_layout.h"
+#include "linalg/column_major.h"
 
 extern "C" {
 void vlx_F02AAF_(double* a, const int* lda, const int* n, double* w, double* spare, int* ifail)
@@ -40,7 +40,7 @@ constexpr double complex_threshold = 1.0e-300;
 // columns) into real parts vr and imaginary parts vi, guided by the imaginary parts wi of the
 // eigenvalues. A complex eigenvalue in the last place has no second column to take; it is
 // unpacked as a real one, so that nothing is read or written past the n columns.
-void unpack_eigenvectors(int n, const double* wi, ColumnMajor<const double> packed,
-                         ColumnMajor<double> vr, ColumnMajor<double> vi);
+void unpack_eigenvectors(int n, VectorView<const double> wi, MatrixView<const double> packed,
+                         MatrixView<double> vr, MatrixView<double> vi);
 
 }  // namespace vlx::linalg

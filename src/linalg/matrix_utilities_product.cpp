@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <new>
 
-#include "linalg/matrix_utilities_layout.h"
+#include "linalg/column_major.h"
 
 #if defined(__x86_64__) || defined(_M_X64)
 #define VLX_PRODUCT_X86 1
@@ -34,7 +34,9 @@
 namespace vlx::linalg {
 namespace {
 
-using Index = std::ptrdiff_t;
+using vlx::Index;
+using Matrix = MatrixView<double>;
+using ConstMatrix = MatrixView<const double>;
 
 // One tile of C: rows x columns elements over a k block. ap holds the block's A sliver as
 // kc groups of `rows` values (one group per k), bp the B sliver as kc groups of `columns`;
@@ -148,16 +150,16 @@ TileKernel tile_kernel(ProductKernel kernel) {
     }
 }
 
-// Rows [first_row, first_row + rows) and k values [first_k, first_k + kc) of the column-major
-// matrix x (leading dimension ld), as slivers of `width` rows: within a sliver, the width
-// values of one k follow each other. Rows past the end are padded with zeros, which reach only
-// tile elements that are never stored.
-void pack_slivers(double* packed, ColumnMajor<const double> x, Index first_row, Index rows,
-                  Index first_k, Index kc, int width) {
+// Rows first_row .. first_row + rows - 1 and k values first_k .. first_k + kc - 1 of x (indices
+// from 1), as slivers of `width` rows: within a sliver, the width values of one k follow each
+// other. Rows past the end are padded with zeros, which reach only tile elements that are
+// never stored.
+void pack_slivers(double* packed, ConstMatrix x, Index first_row, Index rows, Index first_k,
+                  Index kc, int width) {
     for (Index sliver = 0; sliver < rows; sliver += width) {
         const Index filled = std::min<Index>(width, rows - sliver);
         for (Index p = 0; p < kc; ++p) {
-            const double* from = &x(first_row + sliver, first_k + p);
+            const double* from = x.address(first_row + sliver, first_k + p);
             for (Index i = 0; i < filled; ++i) packed[i] = from[i];
             for (Index i = filled; i < width; ++i) packed[i] = 0.0;
             packed += width;
@@ -166,9 +168,8 @@ void pack_slivers(double* packed, ColumnMajor<const double> x, Index first_row, 
 }
 
 // A tile at the lower or right edge of C runs in a full-sized scratch tile.
-void run_edge_tile(const TileKernel& kernel, Index kc, const double* ap, const double* bp,
-                   ColumnMajor<double> c, Index i0, Index j0, Index rows, Index columns,
-                   bool first) {
+void run_edge_tile(const TileKernel& kernel, Index kc, const double* ap, const double* bp, Matrix c,
+                   Index i0, Index j0, Index rows, Index columns, bool first) {
     double scratch[widest_tile];
     if (!first)
         for (Index j = 0; j < columns; ++j)
@@ -179,12 +180,12 @@ void run_edge_tile(const TileKernel& kernel, Index kc, const double* ap, const d
 }
 
 void multiply_plain(double* c, const double* a, const double* b, Index m, Index n, Index k) {
-    const ColumnMajor<const double> left(a, m), right(b, n);
-    const ColumnMajor<double> product(c, m);
-    for (Index i = 0; i < m; ++i)
-        for (Index j = 0; j < n; ++j) {
+    const ConstMatrix left(a, m), right(b, n);
+    const Matrix product(c, m);
+    for (Index i = 1; i <= m; ++i)
+        for (Index j = 1; j <= n; ++j) {
             double s = 0.0;
-            for (Index p = 0; p < k; ++p) s = right(j, p) * left(i, p) + s;
+            for (Index p = 1; p <= k; ++p) s = right(j, p) * left(i, p) + s;
             product(i, j) = s;
         }
 }
@@ -210,16 +211,17 @@ void multiply_blocked(const TileKernel& kernel, double* c, const double* a, cons
     if (packed_a.data == nullptr || packed_b.data == nullptr)
         return multiply_plain(c, a, b, m, n, k);  // same results, without the buffers
 
-    const ColumnMajor<const double> left(a, m), right(b, n);
-    const ColumnMajor<double> product(c, m);
-    for (Index jc = 0; jc < n; jc += nc_most) {
-        const Index nc = std::min(nc_most, n - jc);
-        for (Index pc = 0; pc < k; pc += kc_most) {
-            const Index kc = std::min(kc_most, k - pc);
-            const bool first = pc == 0;
+    // Block starts count from 1, offsets inside a block from 0.
+    const ConstMatrix left(a, m), right(b, n);
+    const Matrix product(c, m);
+    for (Index jc = 1; jc <= n; jc += nc_most) {
+        const Index nc = std::min(nc_most, n - jc + 1);
+        for (Index pc = 1; pc <= k; pc += kc_most) {
+            const Index kc = std::min(kc_most, k - pc + 1);
+            const bool first = pc == 1;
             pack_slivers(packed_b.data, right, jc, nc, pc, kc, kernel.columns);
-            for (Index ic = 0; ic < m; ic += mc_most) {
-                const Index mc = std::min(mc_most, m - ic);
+            for (Index ic = 1; ic <= m; ic += mc_most) {
+                const Index mc = std::min(mc_most, m - ic + 1);
                 pack_slivers(packed_a.data, left, ic, mc, pc, kc, kernel.rows);
                 for (Index jr = 0; jr < nc; jr += nr) {
                     const Index columns = std::min(nr, nc - jr);
@@ -229,7 +231,7 @@ void multiply_blocked(const TileKernel& kernel, double* c, const double* a, cons
                         const double* ap = packed_a.data + ir * kc;
                         const Index i0 = ic + ir, j0 = jc + jr;
                         if (rows == mr && columns == nr)
-                            kernel.run(kc, ap, bp, &product(i0, j0), m, first);
+                            kernel.run(kc, ap, bp, product.address(i0, j0), m, first);
                         else
                             run_edge_tile(kernel, kc, ap, bp, product, i0, j0, rows, columns,
                                           first);

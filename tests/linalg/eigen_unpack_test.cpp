@@ -12,7 +12,8 @@
 
 namespace {
 
-using vlx::linalg::ColumnMajor;
+using vlx::MatrixView;
+using vlx::VectorView;
 
 struct Unpacked {
     std::vector<double> vr, vi;
@@ -26,9 +27,10 @@ Unpacked unpack(const std::vector<double>& wi) {
     for (int c = 0; c < n; ++c)
         for (int j = 0; j < n; ++j) packed[j + c * n] = 10.0 * (c + 1) + j + 1;
     Unpacked out{std::vector<double>(n * n, -1.0), std::vector<double>(n * n, -1.0)};
-    vlx::linalg::unpack_eigenvectors(n, wi.data(), ColumnMajor<const double>(packed.data(), n),
-                                     ColumnMajor<double>(out.vr.data(), n),
-                                     ColumnMajor<double>(out.vi.data(), n));
+    vlx::linalg::unpack_eigenvectors(n, VectorView<const double>(wi.data()),
+                                     MatrixView<const double>(packed.data(), n),
+                                     MatrixView<double>(out.vr.data(), n),
+                                     MatrixView<double>(out.vi.data(), n));
     return out;
 }
 
