@@ -244,8 +244,7 @@ def reference_page(own_rows, groups):
     for row in own_rows:
         kind, _, count = row["lengths"].partition(":")
         lengths = "none" if kind == "none" else f"receives {plural(int(count), 'length')}"
-        preset = (f"argument {row['ifail']} (set here)" if row["name"] != "GETIFA"
-                  else "argument 1") if row["ifail"] else "none"
+        preset = f"argument {row['ifail']}" if row["ifail"] else "none"
         entries.append((row["name"], f"done here: {SUBSYSTEM_TITLES[row['subsystem']]}",
                         row["arguments"], preset, lengths))
     chapters = {}
@@ -258,7 +257,7 @@ def reference_page(own_rows, groups):
              "Every argument is passed by address. Arguments: the declared arguments, "
              "without the character lengths. Failure indicator: the argument that `GETIFA` "
              "presets to -1 before the module routine runs, or that a routine done here "
-             "sets itself. Lengths: the character lengths passed by value behind the "
+             "reports through. Lengths: the character lengths passed by value behind the "
              "declared arguments.", ""]
     for chapter in sorted(chapters, key=lambda c: (c == "", c)):
         title = f"Chapter {chapter}" if chapter else "Support routines outside the chapters"
