@@ -167,12 +167,10 @@ private:
     }
 
     double accuracy(double point) const {
-        const double tolx = c_[slot_tolx];
-        switch (static_cast<int>(c_[slot_ir])) {
-            case 0: return tolx * std::max(1.0, std::fabs(point));
-            case 1: return tolx;
-            default: return tolx * std::fabs(point);
-        }
+        const double tolx = c_[slot_tolx], ir = c_[slot_ir];
+        if (ir == 0.0) return tolx * std::max(1.0, std::fabs(point));
+        if (ir == 1.0) return tolx;
+        return tolx * std::fabs(point);
     }
 
     // Every third step the bracket must have halved at least once, else bisect.
