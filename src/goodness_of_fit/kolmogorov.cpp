@@ -1,0 +1,180 @@
+// PKS2 and PROBKS: the exact and limiting distribution of the two-sided one-sample
+// Kolmogorov-Smirnov statistic, with its critical values.
+#include "goodness_of_fit/kolmogorov.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "goodness_of_fit/double_double.h"
+#include "goodness_of_fit/kolmogorov_recursion.h"
+#include "goodness_of_fit/wide_float.h"
+
+namespace vlx::kolmogorov {
+namespace {
+
+// The formats that carry the recursion, the narrowest first, with the bits each holds
+// (a double-double loses a bit or two to its own roundings; the exponent range of double
+// bounds it to n <= 140).
+using wide::DoubleDouble;
+using wide::WideFloat;
+constexpr double double_double_bits = 104.0;
+constexpr int largest_double_double_size = 140;
+
+// Decimal digits that the recursion loses to cancellation: measured against exact values
+// over the whole range of n and d, the loss stays below n min(d, 1/4) while the
+// recursion on the sample size runs (2 floor(n d) < n, with n d taken exactly: a single
+// step of it can cost half the digits), and below a digit otherwise.
+double digits_lost(int n, double d) {
+    if (2 * floor_to_int(wide::exact_product(n, d)) >= n) return 1.0;
+    return n * std::min(d, 0.25);
+}
+// Digits that must be left: a double's 16 and two to spare, so that the result is the
+// exact value rounded once.
+constexpr double digits_kept = 18.0;
+
+template <class Real>
+double recursion_in(int n, double d) {
+    Recursion<Real, largest_exact_size> recursion;
+    return recursion.distribution(n, d);
+}
+
+// Two-sided critical values of D(n) at the 1% and 5% levels for n = 1 to 50.
+struct CriticalValues {
+    double one_percent, five_percent;
+};
+constexpr std::array<CriticalValues, 50> small_sample_critical_values{{
+    {0.995, 0.975},   {0.9292, 0.8419}, {0.829, 0.7076},  {0.7342, 0.6239}, {0.6685, 0.5633},
+    {0.6166, 0.5192}, {0.5758, 0.4834}, {0.5418, 0.4543}, {0.5133, 0.43},    {0.4889, 0.4093},
+    {0.4677, 0.3912}, {0.449, 0.3754},  {0.4325, 0.3614}, {0.4176, 0.3489}, {0.4042, 0.3376},
+    {0.392, 0.3273},  {0.3809, 0.318},  {0.3706, 0.3094}, {0.3612, 0.3014}, {0.3524, 0.294},
+    {0.3443, 0.2872}, {0.3367, 0.2809}, {0.3295, 0.2749}, {0.3229, 0.2693}, {0.3165, 0.264},
+    {0.3106, 0.2591}, {0.305, 0.2544},  {0.2997, 0.2499}, {0.2947, 0.2457}, {0.2899, 0.2417},
+    {0.2852, 0.2379}, {0.2809, 0.2342}, {0.2768, 0.2307}, {0.2728, 0.2274}, {0.269, 0.2243},
+    {0.2653, 0.2212}, {0.2618, 0.2183}, {0.2584, 0.2154}, {0.2552, 0.2127}, {0.2521, 0.2101},
+    {0.249, 0.2076},  {0.2461, 0.2052}, {0.2433, 0.2028}, {0.2406, 0.2006}, {0.238, 0.1984},
+    {0.2354, 0.1963}, {0.233, 0.1942},  {0.2306, 0.1922}, {0.2283, 0.1903}, {0.226, 0.1884},
+}};
+// Above 50 the critical values are these over sqrt(n).
+constexpr CriticalValues large_sample_critical_numerators{1.62762, 1.3581};
+
+// The exact value is used up to these sizes while d does not exceed the bound; the first
+// row that holds wins. Every size up to always_exact_size is exact for any d.
+struct ExactBand {
+    int largest_size;
+    double largest_d;
+};
+constexpr std::array<ExactBand, 7> exact_bands{{
+    {140, 0.1}, {70, 0.2}, {60, 0.3}, {50, 0.5}, {40, 0.6}, {30, 0.7}, {20, 0.8},
+}};
+constexpr int always_exact_size = 10;
+
+bool takes_exact_value(int n, double d) {
+    for (const ExactBand& band : exact_bands)
+        if (n <= band.largest_size && d <= band.largest_d) return true;
+    return n <= always_exact_size;
+}
+
+constexpr double pi = 3.141592653589793;
+// Every exponential of the limiting series is taken of at least this, so that no term
+// underflows to zero.
+const double exponent_floor = std::log(2.574667400493e-308 * 1.0e9);
+
+double floored_exp(double argument) { return std::exp(std::max(argument, exponent_floor)); }
+
+}  // namespace
+
+double exact_distribution(int n, double d) {
+    if (n == 1) return std::clamp(2.0 * d - 1.0, 0.0, 1.0);
+    if (d >= 1.0) return 1.0;  // every sample lies within d
+    if (d != d) return d;
+    if (2.0 * n * d < 1.0) return 0.0;
+    const double bits_needed = (digits_lost(n, d) + digits_kept) * 3.3219280948873622;
+    if (n <= largest_double_double_size && bits_needed <= double_double_bits)
+        return recursion_in<DoubleDouble>(n, d);
+    if (bits_needed <= 128) return recursion_in<WideFloat<2>>(n, d);
+    if (bits_needed <= 192) return recursion_in<WideFloat<3>>(n, d);
+    if (bits_needed <= 256) return recursion_in<WideFloat<4>>(n, d);
+    return recursion_in<WideFloat<5>>(n, d);
+}
+
+double limiting_series(double x) {
+    if (x <= 0.27) return 0.0;
+    if (x <= 1.0) {
+        const double w = pi * pi / (8.0 * x * x);
+        double sum = 0.0;
+        for (int odd = 1; odd <= 5; odd += 2) sum += floored_exp(-odd * odd * w);
+        return std::sqrt(2.0 * pi) / x * sum;
+    }
+    if (x <= 3.1) {
+        double sum = 0.0;
+        for (int i = 1; i <= 4; ++i) {
+            const double term = floored_exp(-2.0 * i * i * x * x);
+            sum += (i % 2 == 1) ? term : -term;
+        }
+        return 1.0 - 2.0 * sum;
+    }
+    if (x > 3.1) return 1.0;
+    return x;  // not a number
+}
+
+double limiting_distribution(double x) {
+    if (x != x) return x;
+    if (x <= 0.0) return 0.0;
+    // Either series until its terms fall below the last bit: the first converges fast for
+    // small x, the second for large.
+    if (x < 1.18) {
+        const double w = pi * pi / (8.0 * x * x);
+        double sum = 0.0;
+        for (int odd = 1; odd <= 15; odd += 2) sum += std::exp(-odd * odd * w);
+        return std::min(std::sqrt(2.0 * pi) / x * sum, 1.0);
+    }
+    double sum = 0.0;
+    for (int i = 6; i >= 1; --i) {  // smallest first
+        const double term = std::exp(-2.0 * i * i * x * x);
+        sum += (i % 2 == 1) ? term : -term;
+    }
+    return std::max(1.0 - 2.0 * sum, 0.0);
+}
+
+}  // namespace vlx::kolmogorov
+
+extern "C" double vlx_PKS2(const int* n, const double* d) {
+    using namespace vlx::kolmogorov;
+    // Sizes outside the tables: no observations leave nothing to reject, so no probability
+    // below any d is claimed; beyond the largest exact size the limiting distribution
+    // stands in.
+    if (*n < 1) return 0.0;
+    if (*n > largest_exact_size) return limiting_distribution(std::sqrt(double(*n)) * *d);
+    return exact_distribution(*n, *d);
+}
+
+extern "C" void vlx_PROBKS(const int* n, const double* d, double* crit1, double* crit5,
+                           double* p) {
+    using namespace vlx::kolmogorov;
+    const int size = *n;
+    const double statistic = *d;
+    // No observations: nothing is significant. D never exceeds 1, so 1 serves as the
+    // critical value at both levels.
+    if (size < 1) {
+        *crit1 = 1.0;
+        *crit5 = 1.0;
+        *p = 1.0;
+        return;
+    }
+    if (size <= int(small_sample_critical_values.size())) {
+        *crit1 = small_sample_critical_values[size - 1].one_percent;
+        *crit5 = small_sample_critical_values[size - 1].five_percent;
+    } else {
+        const double root = std::sqrt(double(size));
+        *crit1 = large_sample_critical_numerators.one_percent / root;
+        *crit5 = large_sample_critical_numerators.five_percent / root;
+    }
+    const double below = takes_exact_value(size, statistic)
+                             ? exact_distribution(size, statistic)
+                             : limiting_series(std::sqrt(double(size)) * statistic);
+    double upper = 1.0 - below;
+    if (upper < 0.0) upper = 0.0;
+    else if (upper > 1.0) upper = 1.0;
+    *p = upper;
+}
