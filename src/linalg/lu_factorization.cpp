@@ -5,6 +5,7 @@
 // diagonal and the unit upper triangular U above it, for the row-permuted matrix; PIV(k)
 // is the row exchanged with row k at step k. Column k+1 of the factors is formed by the
 // module's DTRSV (its U part) and DGEMV (its L part), left-looking.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <optional>

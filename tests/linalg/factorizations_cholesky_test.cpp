@@ -281,33 +281,47 @@ TEST(CholeskyRefinement, StoppingRules) {
     }
 }
 
+// Leading dimensions below the order: F04AFF$ fails with IFAIL = 2 and ITER = 0, F04AGF$
+// (which has no failure indicator) returns; neither writes anything else.
 TEST(CholeskyRefinement, ArgumentErrorsAndEmptyProblems) {
     struct Case {
         const char* what;
-        int n, nrhs, lda, ldb, ldx, ldr, ifail, iter;
+        int n, nrhs, lda, ldb, ldx, ldr;
+        double rhs;
+        int ifail, iter;
     };
     const Case cases[] = {
-        {"N = 0", 0, 2, 1, 1, 1, 1, 0, 1},
-        {"no right-hand sides", 2, 0, 2, 2, 2, 2, 0, 1},
-        {"LDA below N", 2, 1, 1, 2, 2, 2, 2, 0},
-        {"LDB below N", 2, 1, 2, 1, 2, 2, 2, 0},
-        {"LDX below N", 2, 1, 2, 2, 1, 2, 2, 0},
-        {"LDR below N", 2, 1, 2, 2, 2, 1, 2, 0},
+        {"N = 0", 0, 2, 1, 1, 1, 1, 1.0, 0, 1},
+        {"no right-hand sides", 2, 0, 2, 2, 2, 2, 1.0, 0, 1},
+        {"every right-hand side zero", 2, 2, 2, 2, 2, 2, 0.0, 0, 1},
+        {"LDA below N", 2, 1, 1, 2, 2, 2, 1.0, 2, 0},
+        {"LDB below N", 2, 1, 2, 1, 2, 2, 1.0, 2, 0},
+        {"LDX below N", 2, 1, 2, 2, 1, 2, 1.0, 2, 0},
+        {"LDR below N", 2, 1, 2, 2, 2, 1, 1.0, 2, 0},
     };
+    const Cholesky factors = factorize(Matrix::from_rows({{4, 2}, {2, 3}}));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Cholesky f = factorize(Matrix::from_rows({{4, 2}, {2, 3}}));
-        std::vector<double> b(4, 1.0), x(4, 5.0), r(4, 6.0);
+        Cholesky f = factors;
+        std::vector<double> b(4, c.rhs), x(4, 5.0), r(4, 6.0);
         const double tol = 1e-12;
         int iter = -99, ifail = -99;
         routines().f04aff(&c.n, &c.nrhs, f.a.ptr(), &c.lda, f.rdiag.data(), b.data(), &c.ldb, &tol,
                           x.data(), &c.ldx, r.data(), &c.ldr, &iter, &ifail);
         EXPECT_EQ(ifail, c.ifail);
         EXPECT_EQ(iter, c.iter);
-        if (c.ifail == 2) {
-            EXPECT_EQ(x, std::vector<double>(4, 5.0));
-            EXPECT_EQ(r, std::vector<double>(4, 6.0));
+        if (c.rhs == 0.0) {
+            EXPECT_EQ(x, std::vector<double>(4, 0.0));
         }
+        if (c.ifail != 2) continue;
+        EXPECT_EQ(x, std::vector<double>(4, 5.0));
+        EXPECT_EQ(r, std::vector<double>(4, 6.0));
+        if (c.ldr < c.n) continue;  // a fault of F04AFF$'s own argument only
+        routines().f04agf(&c.n, &c.nrhs, f.a.ptr(), &c.lda, f.rdiag.data(), b.data(), &c.ldb,
+                          x.data(), &c.ldx);
+        EXPECT_EQ(x, std::vector<double>(4, 5.0));
+        EXPECT_EQ(f.a.data, factors.a.data);
+        EXPECT_EQ(f.rdiag, factors.rdiag);
     }
 }
 
