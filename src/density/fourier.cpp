@@ -115,6 +115,60 @@ const double* tangle_table(int log2_length) {
     return cached(tangle_tables[log2_length], tangle_table_made, log2_length);
 }
 
+// Everything a transform of one length needs, found once.
+struct Plan {
+    const double* spans[max_table_log2 + 1];
+    const double* cosines;  // of the untangling; real transforms only
+    const double* sines;
+    const FourierKernels* kernels;
+};
+
+const FourierKernels& fitting(const FourierKernels* preferred, int log2_length);
+
+// Plan of the complex transform of 2^log2 points (real: the real transform of 2^log2).
+Plan* plan_made(int log2, bool real) {
+    Plan* plan = new (std::nothrow) Plan;
+    if (plan == nullptr) return nullptr;
+    const int log2_complex = real ? log2 - 1 : log2;
+    plan->cosines = plan->sines = nullptr;
+    if (real) {
+        const double* tangle = tangle_table(log2);
+        if (tangle != nullptr) plan->cosines = tangle, plan->sines = tangle + (std::size_t{1} << log2) / 4;
+    }
+    if ((real && plan->cosines == nullptr) || !spans_of(log2_complex, plan->spans)) {
+        delete plan;
+        return nullptr;
+    }
+    plan->kernels = &fitting(nullptr, log2_complex);
+    return plan;
+}
+
+std::atomic<const Plan*> real_plans[max_table_log2 + 1];
+std::atomic<const Plan*> complex_plans[max_table_log2 + 1];
+
+const Plan* plan_of(int log2, bool real) {
+    std::atomic<const Plan*>& slot = (real ? real_plans : complex_plans)[log2];
+    const Plan* plan = slot.load(std::memory_order_acquire);
+    if (plan != nullptr) return plan;
+    Plan* made = plan_made(log2, real);
+    if (made == nullptr) return nullptr;
+    const Plan* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+        return made;
+    delete made;
+    return expected;
+}
+
+// The plan, with its kernels replaced by the widest that fits no wider than lanes.
+bool plan_with(int log2, bool real, const FourierKernels* lanes, Plan& plan) {
+    const Plan* cached_plan = plan_of(log2, real);
+    if (cached_plan == nullptr) return false;
+    plan = *cached_plan;
+    if (lanes != nullptr) plan.kernels = &fitting(lanes, real ? log2 - 1 : log2);
+    return true;
+}
+
 bool processor_has_avx() {
 #if defined(_MSC_VER) && defined(_M_X64)
     int info[4];
@@ -243,6 +297,19 @@ unsigned reversed(unsigned v, int bits) {
     return r;
 }
 
+// The 6-bit reversals, for the short arrays that are not worth tiles.
+struct Reversals {
+    unsigned char of[64];
+    constexpr Reversals() : of() {
+        for (unsigned i = 0; i < 64; ++i) {
+            unsigned r = 0;
+            for (unsigned b = 0, v = i; b < 6; ++b, v >>= 1) r = (r << 1) | (v & 1u);
+            of[i] = static_cast<unsigned char>(r);
+        }
+    }
+};
+constexpr Reversals six_bit_reversals;
+
 }  // namespace
 
 int available_kernels(const FourierKernels* sets[3]) {
@@ -274,14 +341,15 @@ int real_length_exponent(int n) {
 void bit_reverse(double* x, int bits) {
     if (bits <= 1) return;
     const std::size_t n = std::size_t{1} << bits;
-    if (bits < 6) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t r = reversed(static_cast<unsigned>(i), bits);
+    if (bits <= 6) {
+        const int shift = 6 - bits;
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const std::size_t r = six_bit_reversals.of[i] >> shift;
             if (i < r) std::swap(x[i], x[r]);
         }
         return;
     }
-    const int h = bits >= 10 ? 5 : bits / 2;
+    const int h = bits >= 10 ? 5 : bits / 2;  // bits >= 7: h >= 3
     const std::size_t t = std::size_t{1} << h;
     const std::size_t stride = std::size_t{1} << (bits - h);
     const int middle_bits = bits - 2 * h;
@@ -357,27 +425,27 @@ void plain_real_inverse(double* x, int m) {
 }
 
 void real_forward(double* x, int m, const FourierKernels* lanes) {
-    const int n = 1 << m, h = n / 2, q = n / 4;
-    const double* spans[max_table_log2 + 1];
-    const double* tangle = tangle_table(m);
-    if (tangle == nullptr || !spans_of(m - 1, spans)) return plain_real_forward(x, m);
-    const FourierKernels& kernels = fitting(lanes, m - 1);
-    kernels.complex_interleaved(x, m - 1, 1.0 / h, spans);
+    const int n = 1 << m, h = n / 2;
+    const Plan* plan = plan_of(m, true);
+    Plan chosen;
+    if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
+    if (plan == nullptr) return plain_real_forward(x, m);
+    plan->kernels->complex_interleaved(x, m - 1, 1.0 / h, plan->spans);
     bit_reverse(x, m);
     untangle_ends(x, n);
-    kernels.untangle(x, n, tangle, tangle + q);
+    plan->kernels->untangle(x, n, plan->cosines, plan->sines);
 }
 
 void real_inverse(double* x, int m, const FourierKernels* lanes) {
-    const int n = 1 << m, h = n / 2, q = n / 4;
-    const double* spans[max_table_log2 + 1];
-    const double* tangle = tangle_table(m);
-    if (tangle == nullptr || !spans_of(m - 1, spans)) return plain_real_inverse(x, m);
-    const FourierKernels& kernels = fitting(lanes, m - 1);
+    const int n = 1 << m, h = n / 2;
+    const Plan* plan = plan_of(m, true);
+    Plan chosen;
+    if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
+    if (plan == nullptr) return plain_real_inverse(x, m);
     retangle_ends(x, n);
-    kernels.retangle(x, n, tangle, tangle + q);
-    kernels.complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary, 0.0,
-                          spans);
+    plan->kernels->retangle(x, n, plan->cosines, plan->sines);
+    plan->kernels->complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary,
+                                 0.0, plan->spans);
     bit_reverse(x, m);
 }
 
@@ -392,11 +460,12 @@ void complex_transform(double* re, double* im, int log2_length, int direction,
     // kernels finish each block of the largest tabled span.
     int log2_block = log2_length;
     while (log2_block > max_table_log2) log2_block -= 2;
-    const double* spans[max_table_log2 + 1];
-    if (!spans_of(log2_block, spans)) return plain_complex_transform(re, im, log2_length, direction);
-    const FourierKernels& kernels = fitting(lanes, log2_block);
+    const Plan* plan = plan_of(log2_block, false);
+    Plan chosen;
+    if (lanes != nullptr && plan != nullptr && plan_with(log2_block, false, lanes, chosen)) plan = &chosen;
+    if (plan == nullptr) return plain_complex_transform(re, im, log2_length, direction);
     if (log2_block == log2_length) {
-        kernels.complex_split(re, im, log2_length, input, output, scale, spans);
+        plan->kernels->complex_split(re, im, log2_length, input, output, scale, plan->spans);
         return;
     }
     if (direction < 0) negate(im, 1, n);
@@ -404,7 +473,8 @@ void complex_transform(double* re, double* im, int log2_length, int direction,
         plain_pass(re, im, 1, n, std::ptrdiff_t{1} << b);
     const std::ptrdiff_t block = std::ptrdiff_t{1} << log2_block;
     for (std::ptrdiff_t base = 0; base < n; base += block)
-        kernels.complex_split(re + base, im + base, log2_block, input_plain, output, scale, spans);
+        plan->kernels->complex_split(re + base, im + base, log2_block, input_plain, output, scale,
+                                     plan->spans);
 }
 
 }  // namespace vlx::density
