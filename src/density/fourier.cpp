@@ -6,6 +6,7 @@
 // dependent multiplications. The tables are published with an atomic exchange, so the
 // transforms stay safe to call from several threads at once.
 #include "density/fourier.h"
+#include "density/fourier_lanes.h"
 
 #include <atomic>
 #include <cmath>
@@ -334,6 +335,37 @@ int real_length_exponent(int n) {
     return 0;
 }
 
+namespace {
+
+// out[a][c] = in[rev c][rev a] for a tile of t x t (rows stride apart, t >= 4), rev the
+// reversal of log2 t bits. Rows i and i + t/2 of in land in neighbouring columns of out,
+// and columns j and j + 1 of in (j even) in rows rev j and rev j + t/2: so each two
+// pairs of neighbours in make two pairs of neighbours out.
+void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_t in_stride,
+               std::size_t t, const unsigned char* rev) {
+    const std::size_t half = t / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+        const double* upper = in + i * in_stride;
+        const double* lower = in + (i + half) * in_stride;
+        const std::size_t column = rev[i];
+        for (std::size_t j = 0; j < t; j += 2) {
+            double* first = out + rev[j] * out_stride + column;
+            double* second = out + (rev[j] + half) * out_stride + column;
+#if defined(VLX_HAVE_SSE2)
+            const __m128d u = _mm_loadu_pd(upper + j), v = _mm_loadu_pd(lower + j);
+            _mm_storeu_pd(first, _mm_unpacklo_pd(u, v));
+            _mm_storeu_pd(second, _mm_unpackhi_pd(u, v));
+#else
+            const double u0 = upper[j], u1 = upper[j + 1], v0 = lower[j], v1 = lower[j + 1];
+            first[0] = u0, first[1] = v0;
+            second[0] = u1, second[1] = v1;
+#endif
+        }
+    }
+}
+
+}  // namespace
+
 // In place by tiles: with the index split into high, middle and low parts of h, b - 2h
 // and h bits, the tile of middle part m (rows: high part, columns: low part) and the
 // tile of the reversed middle part trade places, each transposed with its rows and
@@ -355,7 +387,7 @@ void bit_reverse(double* x, int bits) {
     const int middle_bits = bits - 2 * h;
     unsigned char turned[32];
     for (std::size_t i = 0; i < t; ++i) turned[i] = static_cast<unsigned char>(reversed(static_cast<unsigned>(i), h));
-    double a[32 * 32], b[32 * 32];
+    double saved[32 * 32];
     const std::size_t middles = std::size_t{1} << middle_bits;
     for (std::size_t m = 0; m < middles; ++m) {
         const std::size_t m2 = reversed(static_cast<unsigned>(m), middle_bits);
@@ -363,20 +395,9 @@ void bit_reverse(double* x, int bits) {
         double* ta = x + m * t;
         double* tb = x + m2 * t;
         for (std::size_t row = 0; row < t; ++row)
-            for (std::size_t col = 0; col < t; ++col) a[row * t + col] = ta[row * stride + col];
-        if (m2 == m) {
-            for (std::size_t row = 0; row < t; ++row)
-                for (std::size_t col = 0; col < t; ++col)
-                    ta[row * stride + col] = a[turned[col] * t + turned[row]];
-        } else {
-            for (std::size_t row = 0; row < t; ++row)
-                for (std::size_t col = 0; col < t; ++col) b[row * t + col] = tb[row * stride + col];
-            for (std::size_t row = 0; row < t; ++row)
-                for (std::size_t col = 0; col < t; ++col) {
-                    ta[row * stride + col] = b[turned[col] * t + turned[row]];
-                    tb[row * stride + col] = a[turned[col] * t + turned[row]];
-                }
-        }
+            for (std::size_t col = 0; col < t; ++col) saved[row * t + col] = ta[row * stride + col];
+        if (m2 != m) turn_tile(ta, stride, tb, stride, t, turned);
+        turn_tile(m2 != m ? tb : ta, stride, saved, t, t, turned);
     }
 }
 
@@ -430,6 +451,7 @@ void real_forward(double* x, int m, const FourierKernels* lanes) {
     Plan chosen;
     if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
     if (plan == nullptr) return plain_real_forward(x, m);
+    if (m <= max_short_log2) return plan->kernels->short_forward[m](x, plan->spans, plan->cosines, plan->sines);
     plan->kernels->complex_interleaved(x, m - 1, 1.0 / h, plan->spans);
     bit_reverse(x, m);
     untangle_ends(x, n);
@@ -442,6 +464,7 @@ void real_inverse(double* x, int m, const FourierKernels* lanes) {
     Plan chosen;
     if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
     if (plan == nullptr) return plain_real_inverse(x, m);
+    if (m <= max_short_log2) return plan->kernels->short_inverse[m](x, plan->spans, plan->cosines, plan->sines);
     retangle_ends(x, n);
     plan->kernels->retangle(x, n, plan->cosines, plan->sines);
     plan->kernels->complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary,

@@ -12,6 +12,14 @@
 // its own instructions. No standard library: see fourier_kernels_api.h.
 #include "density/fourier_kernels_api.h"
 
+#if defined(_MSC_VER)
+#define VLX_KERNEL_INLINE __forceinline
+#elif defined(__GNUC__)
+#define VLX_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define VLX_KERNEL_INLINE inline
+#endif
+
 namespace vlx::density {
 namespace {
 
@@ -36,7 +44,7 @@ struct Twiddle {
 
 // w, w^2 and w^3 as the plain algorithm forms them.
 template <class L>
-inline Twiddle<L> powers(typename L::reg c, typename L::reg s) {
+VLX_KERNEL_INLINE Twiddle<L> powers(typename L::reg c, typename L::reg s) {
     Twiddle<L> w;
     w.c1 = c;
     w.s1 = s;
@@ -49,7 +57,7 @@ inline Twiddle<L> powers(typename L::reg c, typename L::reg s) {
 
 // (r + i q) times the conjugate of (c, s).
 template <class L>
-inline void rotate(typename L::reg& r, typename L::reg& q, typename L::reg c, typename L::reg s) {
+VLX_KERNEL_INLINE void rotate(typename L::reg& r, typename L::reg& q, typename L::reg c, typename L::reg s) {
     const typename L::reg nr = L::add(L::mul(r, c), L::mul(q, s));
     const typename L::reg nq = L::sub(L::mul(q, c), L::mul(r, s));
     r = nr;
@@ -59,7 +67,7 @@ inline void rotate(typename L::reg& r, typename L::reg& q, typename L::reg c, ty
 // One radix-4 butterfly per lane on points z0..z3 (real parts r, imaginary parts i).
 // Mode 0: no twiddles (J = 1); 1: twiddled; 2: twiddled except lane 0, which is J = 1.
 template <class L, int Mode>
-inline void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) {
+VLX_KERNEL_INLINE void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) {
     using R = typename L::reg;
     const R a0r = L::add(r[0], r[2]), a0i = L::add(i[0], i[2]);
     const R a1r = L::sub(r[0], r[2]), a1i = L::sub(i[0], i[2]);
@@ -91,7 +99,7 @@ inline void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) 
 }
 
 template <class L>
-inline void radix2(typename L::reg& r0, typename L::reg& i0, typename L::reg& r1,
+VLX_KERNEL_INLINE void radix2(typename L::reg& r0, typename L::reg& i0, typename L::reg& r1,
                    typename L::reg& i1) {
     const typename L::reg sr = L::add(r0, r1), si = L::add(i0, i1);
     const typename L::reg dr = L::sub(r0, r1), di = L::sub(i0, i1);
@@ -129,7 +137,7 @@ inline void store(const Blocked& a, int p, typename L::reg r, typename L::reg i)
 // One radix-4 pass of span 4k over the points [begin, begin + length), k >= W.
 // Twiddles are formed once per group of W values of J and serve every block.
 template <class L, int Load, class Layout>
-void radix4_pass(const Layout& a, int begin, int length, int k, const double* table) {
+VLX_KERNEL_INLINE void radix4_pass(const Layout& a, int begin, int length, int k, const double* table) {
     using R = typename L::reg;
     const int span = 4 * k;
     const double* cosines = table;
@@ -156,7 +164,7 @@ void radix4_pass(const Layout& a, int begin, int length, int k, const double* ta
 // the pass of span 8 and then the radix-2 pass. In a tile, register u[k] lane t holds
 // point E t + k, so that every closing butterfly is lane-wise.
 template <class L, int E, int Load, int Store, class Layout>
-void closing_tiles(const Layout& a, int begin, int length, double scale, const double* span8) {
+VLX_KERNEL_INLINE void closing_tiles(const Layout& a, int begin, int length, double scale, const double* span8) {
     using R = typename L::reg;
     constexpr int W = L::width;
     constexpr int groups = E / W;  // rows of W points in one lane of the tile
@@ -296,7 +304,7 @@ void complex_interleaved(double* x, int log2_length, double scale, SpanTables sp
 // Untangling of the two half-length spectra, k = 2 .. n/4 (j = k - 1), W values of j
 // at a time; the partners h - j and n - j run backwards.
 template <class L>
-void untangle(double* x, int n, const double* cosines, const double* sines) {
+VLX_KERNEL_INLINE void untangle(double* x, int n, const double* cosines, const double* sines) {
     using R = typename L::reg;
     constexpr int W = L::width;
     const int h = n / 2, q = n / 4;
@@ -329,7 +337,7 @@ void untangle(double* x, int n, const double* cosines, const double* sines) {
 }
 
 template <class L>
-void retangle(double* x, int n, const double* cosines, const double* sines) {
+VLX_KERNEL_INLINE void retangle(double* x, int n, const double* cosines, const double* sines) {
     using R = typename L::reg;
     constexpr int W = L::width;
     const int h = n / 2, q = n / 4;
@@ -360,10 +368,99 @@ void retangle(double* x, int n, const double* cosines, const double* sines) {
     }
 }
 
+// The exchanges of a bit reversal of 2^Bits values, worked out when compiling.
+template <int Bits>
+struct ShortSwaps {
+    int count = 0;
+    unsigned char first[32] = {}, second[32] = {};
+    constexpr ShortSwaps() {
+        for (int i = 1; i < (1 << Bits) - 1; ++i) {
+            int r = 0;
+            for (int b = 0; b < Bits; ++b) r |= ((i >> b) & 1) << (Bits - 1 - b);
+            if (i < r) {
+                first[count] = static_cast<unsigned char>(i);
+                second[count] = static_cast<unsigned char>(r);
+                ++count;
+            }
+        }
+    }
+};
+
+template <int Bits>
+VLX_KERNEL_INLINE void reverse_short(double* x) {
+    static constexpr ShortSwaps<Bits> swaps{};
+#if defined(__GNUC__)
+#pragma GCC unroll 32
+#endif
+    for (int k = 0; k < swaps.count; ++k) {
+        const double t = x[swaps.first[k]];
+        x[swaps.first[k]] = x[swaps.second[k]];
+        x[swaps.second[k]] = t;
+    }
+}
+
+// The complex passes of a short transform, all of them in one sweep of known length.
+template <class L, int Log2, int Load, int Store, class Layout>
+VLX_KERNEL_INLINE void complex_short(const Layout& a, double scale, SpanTables spans) {
+    constexpr int length = 1 << Log2, E = tile_points(Log2);
+    if constexpr (length > E) {
+        radix4_pass<L, Load>(a, 0, length, length / 4, spans[Log2]);
+        if constexpr (length / 4 > E) radix4_pass<L, load_plain>(a, 0, length, length / 16, spans[Log2 - 2]);
+        closing_tiles<L, E, load_plain, Store>(a, 0, length, scale, spans[3]);
+    } else {
+        closing_tiles<L, E, Load, Store>(a, 0, length, scale, spans[3]);
+    }
+}
+
+template <class L, int M>
+void short_forward(double* x, SpanTables spans, const double* c, const double* s) {
+    constexpr int n = 1 << M, h = n / 2, q = n / 4;
+    complex_short<L, M - 1, load_interleaved, store_scaled_interleaved>(Blocked{x}, 1.0 / h, spans);
+    reverse_short<M>(x);
+    const double first = x[0], middle = x[h];
+    x[0] = 0.5 * (first + middle);
+    x[h] = 0.5 * (first - middle);
+    x[q] = 0.5 * x[q];
+    x[q + h] = -0.5 * x[q + h];
+    untangle<L>(x, n, c, s);
+}
+
+template <class L, int M>
+void short_inverse(double* x, SpanTables spans, const double* c, const double* s) {
+    constexpr int n = 1 << M, h = n / 2, q = n / 4;
+    const double first = x[0], middle = x[h];
+    x[0] = first + middle;
+    x[h] = first - middle;
+    x[q] = 2.0 * x[q];
+    x[q + h] = -2.0 * x[q + h];
+    retangle<L>(x, n, c, s);
+    complex_short<L, M - 1, load_negated, store_negated>(Split{x, x + h}, 0.0, spans);
+    reverse_short<M>(x);
+}
+
+// Short lengths that a width fits: its closing tile within the half length.
+template <class L, int M>
+constexpr bool short_fits() {
+    return L::width * tile_points(M - 1) <= (1 << (M - 1));
+}
+template <class L, int M>
+constexpr FourierKernels::RealShort short_forward_of() {
+    if constexpr (short_fits<L, M>()) return short_forward<L, M>;
+    return nullptr;
+}
+template <class L, int M>
+constexpr FourierKernels::RealShort short_inverse_of() {
+    if constexpr (short_fits<L, M>()) return short_inverse<L, M>;
+    return nullptr;
+}
+
 template <class L>
 constexpr FourierKernels kernels_of() {
-    return FourierKernels{L::width, complex_split<L>, complex_interleaved<L>, untangle<L>,
-                          retangle<L>};
+    return FourierKernels{L::width, complex_split<L>, complex_interleaved<L>, untangle<L>, retangle<L>,
+                          {nullptr, nullptr, nullptr, short_forward_of<L, 3>(), short_forward_of<L, 4>(),
+                           short_forward_of<L, 5>(), short_forward_of<L, 6>()},
+                          {nullptr, nullptr, nullptr, short_inverse_of<L, 3>(), short_inverse_of<L, 4>(),
+                           short_inverse_of<L, 5>(), short_inverse_of<L, 6>()}};
 }
 
 }  // namespace

@@ -25,7 +25,14 @@ struct FourierKernels {
     // the re-tangling before the inverse one; c[j], s[j] are the rotations of j = k - 1.
     void (*untangle)(double* x, int n, const double* c, const double* s);
     void (*retangle)(double* x, int n, const double* c, const double* s);
+    // The whole real transforms of the short lengths 2^3 .. 2^max_short_log2, unrolled:
+    // short_forward[m], short_inverse[m]; null where this width does not fit.
+    using RealShort = void (*)(double* x, SpanTables spans, const double* c, const double* s);
+    RealShort short_forward[7];
+    RealShort short_inverse[7];
 };
+
+constexpr int max_short_log2 = 6;
 
 // Points of the closing tile: the passes of span 4 (an even number of bits) or of span
 // 8 and 2 (an odd number) run on tiles of width * tile_points(bits) points.
