@@ -56,13 +56,21 @@ void turn_backward(double& c, double& s, const Rotation& r) {
 
 double* span_table_made(int log2_span) {
     const std::size_t k = std::size_t{1} << (log2_span - 2);
-    double* table = new (std::nothrow) double[2 * k];
+    const bool powered = log2_span <= max_powered_log2;
+    double* table = new (std::nothrow) double[(powered ? 6 : 2) * k];
     if (table == nullptr) return nullptr;
     const Rotation r = rotation_of(static_cast<double>(std::size_t{1} << log2_span));
     double wc = 1.0, ws = 0.0;
     for (std::size_t j = 0; j < k; ++j) {
         table[j] = wc;
         table[k + j] = ws;
+        if (powered) {  // w^2 and w^3 as the pass forms them
+            const double c2 = wc * wc - ws * ws, s2 = 2.0 * wc * ws;
+            table[2 * k + j] = c2;
+            table[3 * k + j] = s2;
+            table[4 * k + j] = c2 * wc - s2 * ws;
+            table[5 * k + j] = ws * c2 + s2 * wc;
+        }
         if (j + 1 < k) turn_forward(wc, ws, r);
     }
     return table;

@@ -140,10 +140,16 @@ template <class L, int Load, class Layout>
 VLX_KERNEL_INLINE void radix4_pass(const Layout& a, int begin, int length, int k, const double* table) {
     using R = typename L::reg;
     const int span = 4 * k;
-    const double* cosines = table;
-    const double* sines = table + k;
+    const bool powered = span <= (1 << max_powered_log2);
     for (int j = 0; j < k; j += L::width) {
-        const Twiddle<L> w = powers<L>(L::load(cosines + j), L::load(sines + j));
+        Twiddle<L> w;
+        if (powered) {
+            w.c1 = L::load(table + j), w.s1 = L::load(table + k + j);
+            w.c2 = L::load(table + 2 * k + j), w.s2 = L::load(table + 3 * k + j);
+            w.c3 = L::load(table + 4 * k + j), w.s3 = L::load(table + 5 * k + j);
+        } else {
+            w = powers<L>(L::load(table + j), L::load(table + k + j));
+        }
         for (int p = begin + j; p < begin + length; p += span) {
             R r[4], i[4];
             for (int m = 0; m < 4; ++m) load<L, Load>(a, p + m * k, r[m], i[m]);
@@ -160,22 +166,60 @@ VLX_KERNEL_INLINE void radix4_pass(const Layout& a, int begin, int length, int k
     }
 }
 
+// Whether the closing tile also runs the pass of span W * E before its own: for a
+// width of 4 that span is always one of the transform's.
+template <class L>
+constexpr bool fused_tile() {
+    return L::width == 4;
+}
+template <class L>
+constexpr int tile_span(int E) {
+    return fused_tile<L>() ? L::width * E : E;
+}
+
 // The closing passes on tiles of W * E points: E = 4 runs the pass of span 4, E = 8
 // the pass of span 8 and then the radix-2 pass. In a tile, register u[k] lane t holds
 // point E t + k, so that every closing butterfly is lane-wise.
 template <class L, int E, int Load, int Store, class Layout>
-VLX_KERNEL_INLINE void closing_tiles(const Layout& a, int begin, int length, double scale, const double* span8) {
+VLX_KERNEL_INLINE void closing_tiles(const Layout& a, int begin, int length, double scale, SpanTables spans) {
+    const double* span8 = spans[3];
     using R = typename L::reg;
     constexpr int W = L::width;
     constexpr int groups = E / W;  // rows of W points in one lane of the tile
     Twiddle<L> w8{};
     if constexpr (E == 8) w8 = powers<L>(L::broadcast(span8[1]), L::broadcast(span8[2 + 1]));
     const R factor = L::broadcast(scale);
+    // The fused pass: span W E, K = W E / 4; its quarter m, values J = vW .. vW + W - 1,
+    // are row m E/4 + v of the tile.
+    constexpr int fused_k = W * E / 4, fused_vectors = E / 4;
+    Twiddle<L> wf[fused_vectors > 0 ? fused_vectors : 1];
+    if constexpr (fused_tile<L>()) {
+        const double* table = spans[E == 4 ? 4 : 5];
+        for (int v = 0; v < fused_vectors; ++v) {
+            const int j = v * W;
+            wf[v].c1 = L::load(table + j), wf[v].s1 = L::load(table + fused_k + j);
+            wf[v].c2 = L::load(table + 2 * fused_k + j), wf[v].s2 = L::load(table + 3 * fused_k + j);
+            wf[v].c3 = L::load(table + 4 * fused_k + j), wf[v].s3 = L::load(table + 5 * fused_k + j);
+        }
+    }
     for (int base = begin; base < begin + length; base += W * E) {
         R ur[E], ui[E];
+        R rows_r[E], rows_i[E];
+        for (int row = 0; row < E; ++row) load<L, Load>(a, base + W * row, rows_r[row], rows_i[row]);
+        if constexpr (fused_tile<L>()) {
+            for (int v = 0; v < fused_vectors; ++v) {
+                R r[4], i[4];
+                for (int m = 0; m < 4; ++m) r[m] = rows_r[m * fused_vectors + v], i[m] = rows_i[m * fused_vectors + v];
+                if (v == 0)
+                    radix4<L, 2>(r, i, wf[v]);
+                else
+                    radix4<L, 1>(r, i, wf[v]);
+                for (int m = 0; m < 4; ++m) rows_r[m * fused_vectors + v] = r[m], rows_i[m * fused_vectors + v] = i[m];
+            }
+        }
         for (int g = 0; g < groups; ++g) {
             R rr[W], ri[W];
-            for (int t = 0; t < W; ++t) load<L, Load>(a, base + W * (groups * t + g), rr[t], ri[t]);
+            for (int t = 0; t < W; ++t) rr[t] = rows_r[groups * t + g], ri[t] = rows_i[groups * t + g];
             L::transpose(rr);
             L::transpose(ri);
             for (int c = 0; c < W; ++c) ur[g * W + c] = rr[c], ui[g * W + c] = ri[c];
@@ -231,10 +275,11 @@ void transform_block(const Layout& a, int begin, int log2_length, int log2_total
                      SpanTables spans, bool first) {
     constexpr int E_even = 4, E_odd = 8;
     const int E = log2_total % 2 == 0 ? E_even : E_odd;
+    const int last = tile_span<L>(E);  // span of the first pass the tiles run
     const int length = 1 << log2_length;
-    if (length <= cache_block || length / 4 <= E) {
+    if (length <= cache_block || length / 4 <= last) {
         int span = length, log2_span = log2_length;
-        if (span > E) {
+        if (span > last) {
             if (first)
                 radix4_pass<L, Load>(a, begin, length, span / 4, spans[log2_span]);
             else
@@ -242,19 +287,18 @@ void transform_block(const Layout& a, int begin, int log2_length, int log2_total
             span /= 4, log2_span -= 2;
             first = false;
         }
-        for (; span > E; span /= 4, log2_span -= 2)
+        for (; span > last; span /= 4, log2_span -= 2)
             radix4_pass<L, load_plain>(a, begin, length, span / 4, spans[log2_span]);
-        const double* span8 = spans[3];
         if (E == E_even) {
             if (first)
-                closing_tiles<L, E_even, Load, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_even, Load, Store>(a, begin, length, scale, spans);
             else
-                closing_tiles<L, E_even, load_plain, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_even, load_plain, Store>(a, begin, length, scale, spans);
         } else {
             if (first)
-                closing_tiles<L, E_odd, Load, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_odd, Load, Store>(a, begin, length, scale, spans);
             else
-                closing_tiles<L, E_odd, load_plain, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_odd, load_plain, Store>(a, begin, length, scale, spans);
         }
         return;
     }
@@ -402,13 +446,13 @@ VLX_KERNEL_INLINE void reverse_short(double* x) {
 // The complex passes of a short transform, all of them in one sweep of known length.
 template <class L, int Log2, int Load, int Store, class Layout>
 VLX_KERNEL_INLINE void complex_short(const Layout& a, double scale, SpanTables spans) {
-    constexpr int length = 1 << Log2, E = tile_points(Log2);
-    if constexpr (length > E) {
+    constexpr int length = 1 << Log2, E = tile_points(Log2), last = tile_span<L>(E);
+    if constexpr (length > last) {
         radix4_pass<L, Load>(a, 0, length, length / 4, spans[Log2]);
-        if constexpr (length / 4 > E) radix4_pass<L, load_plain>(a, 0, length, length / 16, spans[Log2 - 2]);
-        closing_tiles<L, E, load_plain, Store>(a, 0, length, scale, spans[3]);
+        if constexpr (length / 4 > last) radix4_pass<L, load_plain>(a, 0, length, length / 16, spans[Log2 - 2]);
+        closing_tiles<L, E, load_plain, Store>(a, 0, length, scale, spans);
     } else {
-        closing_tiles<L, E, Load, Store>(a, 0, length, scale, spans[3]);
+        closing_tiles<L, E, Load, Store>(a, 0, length, scale, spans);
     }
 }
 

@@ -9,8 +9,11 @@ enum FourierInput { input_plain = 0, input_negated_imaginary = 1 };
 enum FourierOutput { output_plain = 0, output_negated_imaginary = 1, output_scaled = 2 };
 
 // Twiddles of the pass of span 2^b: spans[b] holds the cosines of J = 0 .. K-1 followed
-// by the sines, K = 2^b / 4, as the rotation recurrence gives them.
+// by the sines, K = 2^b / 4, as the rotation recurrence gives them; for spans up to
+// 2^max_powered_log2 then also the cosines and sines of w^2 and of w^3, as the pass
+// forms them (c2, s2, c3, s3, K each).
 using SpanTables = const double* const*;
+constexpr int max_powered_log2 = 14;
 
 struct FourierKernels {
     int width;  // lanes
