@@ -6,6 +6,7 @@
 // dependent multiplications. The tables are published with an atomic exchange, so the
 // transforms stay safe to call from several threads at once.
 #include "density/fourier.h"
+#include "density/fourier_lanes.h"
 
 #include <atomic>
 #include <cmath>
@@ -55,13 +56,21 @@ void turn_backward(double& c, double& s, const Rotation& r) {
 
 double* span_table_made(int log2_span) {
     const std::size_t k = std::size_t{1} << (log2_span - 2);
-    double* table = new (std::nothrow) double[2 * k];
+    const bool powered = log2_span <= max_powered_log2;
+    double* table = new (std::nothrow) double[(powered ? 6 : 2) * k];
     if (table == nullptr) return nullptr;
     const Rotation r = rotation_of(static_cast<double>(std::size_t{1} << log2_span));
     double wc = 1.0, ws = 0.0;
     for (std::size_t j = 0; j < k; ++j) {
         table[j] = wc;
         table[k + j] = ws;
+        if (powered) {  // w^2 and w^3 as the pass forms them
+            const double c2 = wc * wc - ws * ws, s2 = 2.0 * wc * ws;
+            table[2 * k + j] = c2;
+            table[3 * k + j] = s2;
+            table[4 * k + j] = c2 * wc - s2 * ws;
+            table[5 * k + j] = ws * c2 + s2 * wc;
+        }
         if (j + 1 < k) turn_forward(wc, ws, r);
     }
     return table;
@@ -113,6 +122,60 @@ bool spans_of(int log2_length, const double* spans[max_table_log2 + 1]) {
 
 const double* tangle_table(int log2_length) {
     return cached(tangle_tables[log2_length], tangle_table_made, log2_length);
+}
+
+// Everything a transform of one length needs, found once.
+struct Plan {
+    const double* spans[max_table_log2 + 1];
+    const double* cosines;  // of the untangling; real transforms only
+    const double* sines;
+    const FourierKernels* kernels;
+};
+
+const FourierKernels& fitting(const FourierKernels* preferred, int log2_length);
+
+// Plan of the complex transform of 2^log2 points (real: the real transform of 2^log2).
+Plan* plan_made(int log2, bool real) {
+    Plan* plan = new (std::nothrow) Plan;
+    if (plan == nullptr) return nullptr;
+    const int log2_complex = real ? log2 - 1 : log2;
+    plan->cosines = plan->sines = nullptr;
+    if (real) {
+        const double* tangle = tangle_table(log2);
+        if (tangle != nullptr) plan->cosines = tangle, plan->sines = tangle + (std::size_t{1} << log2) / 4;
+    }
+    if ((real && plan->cosines == nullptr) || !spans_of(log2_complex, plan->spans)) {
+        delete plan;
+        return nullptr;
+    }
+    plan->kernels = &fitting(nullptr, log2_complex);
+    return plan;
+}
+
+std::atomic<const Plan*> real_plans[max_table_log2 + 1];
+std::atomic<const Plan*> complex_plans[max_table_log2 + 1];
+
+const Plan* plan_of(int log2, bool real) {
+    std::atomic<const Plan*>& slot = (real ? real_plans : complex_plans)[log2];
+    const Plan* plan = slot.load(std::memory_order_acquire);
+    if (plan != nullptr) return plan;
+    Plan* made = plan_made(log2, real);
+    if (made == nullptr) return nullptr;
+    const Plan* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+        return made;
+    delete made;
+    return expected;
+}
+
+// The plan, with its kernels replaced by the widest that fits no wider than lanes.
+bool plan_with(int log2, bool real, const FourierKernels* lanes, Plan& plan) {
+    const Plan* cached_plan = plan_of(log2, real);
+    if (cached_plan == nullptr) return false;
+    plan = *cached_plan;
+    if (lanes != nullptr) plan.kernels = &fitting(lanes, real ? log2 - 1 : log2);
+    return true;
 }
 
 bool processor_has_avx() {
@@ -243,6 +306,19 @@ unsigned reversed(unsigned v, int bits) {
     return r;
 }
 
+// The 6-bit reversals, for the short arrays that are not worth tiles.
+struct Reversals {
+    unsigned char of[64];
+    constexpr Reversals() : of() {
+        for (unsigned i = 0; i < 64; ++i) {
+            unsigned r = 0;
+            for (unsigned b = 0, v = i; b < 6; ++b, v >>= 1) r = (r << 1) | (v & 1u);
+            of[i] = static_cast<unsigned char>(r);
+        }
+    }
+};
+constexpr Reversals six_bit_reversals;
+
 }  // namespace
 
 int available_kernels(const FourierKernels* sets[3]) {
@@ -267,6 +343,37 @@ int real_length_exponent(int n) {
     return 0;
 }
 
+namespace {
+
+// out[a][c] = in[rev c][rev a] for a tile of t x t (rows stride apart, t >= 4), rev the
+// reversal of log2 t bits. Rows i and i + t/2 of in land in neighbouring columns of out,
+// and columns j and j + 1 of in (j even) in rows rev j and rev j + t/2: so each two
+// pairs of neighbours in make two pairs of neighbours out.
+void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_t in_stride,
+               std::size_t t, const unsigned char* rev) {
+    const std::size_t half = t / 2;
+    for (std::size_t i = 0; i < half; ++i) {
+        const double* upper = in + i * in_stride;
+        const double* lower = in + (i + half) * in_stride;
+        const std::size_t column = rev[i];
+        for (std::size_t j = 0; j < t; j += 2) {
+            double* first = out + rev[j] * out_stride + column;
+            double* second = out + (rev[j] + half) * out_stride + column;
+#if defined(VLX_HAVE_SSE2)
+            const __m128d u = _mm_loadu_pd(upper + j), v = _mm_loadu_pd(lower + j);
+            _mm_storeu_pd(first, _mm_unpacklo_pd(u, v));
+            _mm_storeu_pd(second, _mm_unpackhi_pd(u, v));
+#else
+            const double u0 = upper[j], u1 = upper[j + 1], v0 = lower[j], v1 = lower[j + 1];
+            first[0] = u0, first[1] = v0;
+            second[0] = u1, second[1] = v1;
+#endif
+        }
+    }
+}
+
+}  // namespace
+
 // In place by tiles: with the index split into high, middle and low parts of h, b - 2h
 // and h bits, the tile of middle part m (rows: high part, columns: low part) and the
 // tile of the reversed middle part trade places, each transposed with its rows and
@@ -274,20 +381,21 @@ int real_length_exponent(int n) {
 void bit_reverse(double* x, int bits) {
     if (bits <= 1) return;
     const std::size_t n = std::size_t{1} << bits;
-    if (bits < 6) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::size_t r = reversed(static_cast<unsigned>(i), bits);
+    if (bits <= 6) {
+        const int shift = 6 - bits;
+        for (std::size_t i = 1; i + 1 < n; ++i) {
+            const std::size_t r = six_bit_reversals.of[i] >> shift;
             if (i < r) std::swap(x[i], x[r]);
         }
         return;
     }
-    const int h = bits >= 10 ? 5 : bits / 2;
+    const int h = bits >= 10 ? 5 : bits / 2;  // bits >= 7: h >= 3
     const std::size_t t = std::size_t{1} << h;
     const std::size_t stride = std::size_t{1} << (bits - h);
     const int middle_bits = bits - 2 * h;
     unsigned char turned[32];
     for (std::size_t i = 0; i < t; ++i) turned[i] = static_cast<unsigned char>(reversed(static_cast<unsigned>(i), h));
-    double a[32 * 32], b[32 * 32];
+    double saved[32 * 32];
     const std::size_t middles = std::size_t{1} << middle_bits;
     for (std::size_t m = 0; m < middles; ++m) {
         const std::size_t m2 = reversed(static_cast<unsigned>(m), middle_bits);
@@ -295,20 +403,9 @@ void bit_reverse(double* x, int bits) {
         double* ta = x + m * t;
         double* tb = x + m2 * t;
         for (std::size_t row = 0; row < t; ++row)
-            for (std::size_t col = 0; col < t; ++col) a[row * t + col] = ta[row * stride + col];
-        if (m2 == m) {
-            for (std::size_t row = 0; row < t; ++row)
-                for (std::size_t col = 0; col < t; ++col)
-                    ta[row * stride + col] = a[turned[col] * t + turned[row]];
-        } else {
-            for (std::size_t row = 0; row < t; ++row)
-                for (std::size_t col = 0; col < t; ++col) b[row * t + col] = tb[row * stride + col];
-            for (std::size_t row = 0; row < t; ++row)
-                for (std::size_t col = 0; col < t; ++col) {
-                    ta[row * stride + col] = b[turned[col] * t + turned[row]];
-                    tb[row * stride + col] = a[turned[col] * t + turned[row]];
-                }
-        }
+            for (std::size_t col = 0; col < t; ++col) saved[row * t + col] = ta[row * stride + col];
+        if (m2 != m) turn_tile(ta, stride, tb, stride, t, turned);
+        turn_tile(m2 != m ? tb : ta, stride, saved, t, t, turned);
     }
 }
 
@@ -357,27 +454,29 @@ void plain_real_inverse(double* x, int m) {
 }
 
 void real_forward(double* x, int m, const FourierKernels* lanes) {
-    const int n = 1 << m, h = n / 2, q = n / 4;
-    const double* spans[max_table_log2 + 1];
-    const double* tangle = tangle_table(m);
-    if (tangle == nullptr || !spans_of(m - 1, spans)) return plain_real_forward(x, m);
-    const FourierKernels& kernels = fitting(lanes, m - 1);
-    kernels.complex_interleaved(x, m - 1, 1.0 / h, spans);
+    const int n = 1 << m, h = n / 2;
+    const Plan* plan = plan_of(m, true);
+    Plan chosen;
+    if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
+    if (plan == nullptr) return plain_real_forward(x, m);
+    if (m <= max_short_log2) return plan->kernels->short_forward[m](x, plan->spans, plan->cosines, plan->sines);
+    plan->kernels->complex_interleaved(x, m - 1, 1.0 / h, plan->spans);
     bit_reverse(x, m);
     untangle_ends(x, n);
-    kernels.untangle(x, n, tangle, tangle + q);
+    plan->kernels->untangle(x, n, plan->cosines, plan->sines);
 }
 
 void real_inverse(double* x, int m, const FourierKernels* lanes) {
-    const int n = 1 << m, h = n / 2, q = n / 4;
-    const double* spans[max_table_log2 + 1];
-    const double* tangle = tangle_table(m);
-    if (tangle == nullptr || !spans_of(m - 1, spans)) return plain_real_inverse(x, m);
-    const FourierKernels& kernels = fitting(lanes, m - 1);
+    const int n = 1 << m, h = n / 2;
+    const Plan* plan = plan_of(m, true);
+    Plan chosen;
+    if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
+    if (plan == nullptr) return plain_real_inverse(x, m);
+    if (m <= max_short_log2) return plan->kernels->short_inverse[m](x, plan->spans, plan->cosines, plan->sines);
     retangle_ends(x, n);
-    kernels.retangle(x, n, tangle, tangle + q);
-    kernels.complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary, 0.0,
-                          spans);
+    plan->kernels->retangle(x, n, plan->cosines, plan->sines);
+    plan->kernels->complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary,
+                                 0.0, plan->spans);
     bit_reverse(x, m);
 }
 
@@ -392,11 +491,12 @@ void complex_transform(double* re, double* im, int log2_length, int direction,
     // kernels finish each block of the largest tabled span.
     int log2_block = log2_length;
     while (log2_block > max_table_log2) log2_block -= 2;
-    const double* spans[max_table_log2 + 1];
-    if (!spans_of(log2_block, spans)) return plain_complex_transform(re, im, log2_length, direction);
-    const FourierKernels& kernels = fitting(lanes, log2_block);
+    const Plan* plan = plan_of(log2_block, false);
+    Plan chosen;
+    if (lanes != nullptr && plan != nullptr && plan_with(log2_block, false, lanes, chosen)) plan = &chosen;
+    if (plan == nullptr) return plain_complex_transform(re, im, log2_length, direction);
     if (log2_block == log2_length) {
-        kernels.complex_split(re, im, log2_length, input, output, scale, spans);
+        plan->kernels->complex_split(re, im, log2_length, input, output, scale, plan->spans);
         return;
     }
     if (direction < 0) negate(im, 1, n);
@@ -404,7 +504,8 @@ void complex_transform(double* re, double* im, int log2_length, int direction,
         plain_pass(re, im, 1, n, std::ptrdiff_t{1} << b);
     const std::ptrdiff_t block = std::ptrdiff_t{1} << log2_block;
     for (std::ptrdiff_t base = 0; base < n; base += block)
-        kernels.complex_split(re + base, im + base, log2_block, input_plain, output, scale, spans);
+        plan->kernels->complex_split(re + base, im + base, log2_block, input_plain, output, scale,
+                                     plan->spans);
 }
 
 }  // namespace vlx::density

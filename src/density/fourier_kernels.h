@@ -12,6 +12,14 @@
 // its own instructions. No standard library: see fourier_kernels_api.h.
 #include "density/fourier_kernels_api.h"
 
+#if defined(_MSC_VER)
+#define VLX_KERNEL_INLINE __forceinline
+#elif defined(__GNUC__)
+#define VLX_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define VLX_KERNEL_INLINE inline
+#endif
+
 namespace vlx::density {
 namespace {
 
@@ -36,7 +44,7 @@ struct Twiddle {
 
 // w, w^2 and w^3 as the plain algorithm forms them.
 template <class L>
-inline Twiddle<L> powers(typename L::reg c, typename L::reg s) {
+VLX_KERNEL_INLINE Twiddle<L> powers(typename L::reg c, typename L::reg s) {
     Twiddle<L> w;
     w.c1 = c;
     w.s1 = s;
@@ -49,7 +57,7 @@ inline Twiddle<L> powers(typename L::reg c, typename L::reg s) {
 
 // (r + i q) times the conjugate of (c, s).
 template <class L>
-inline void rotate(typename L::reg& r, typename L::reg& q, typename L::reg c, typename L::reg s) {
+VLX_KERNEL_INLINE void rotate(typename L::reg& r, typename L::reg& q, typename L::reg c, typename L::reg s) {
     const typename L::reg nr = L::add(L::mul(r, c), L::mul(q, s));
     const typename L::reg nq = L::sub(L::mul(q, c), L::mul(r, s));
     r = nr;
@@ -59,7 +67,7 @@ inline void rotate(typename L::reg& r, typename L::reg& q, typename L::reg c, ty
 // One radix-4 butterfly per lane on points z0..z3 (real parts r, imaginary parts i).
 // Mode 0: no twiddles (J = 1); 1: twiddled; 2: twiddled except lane 0, which is J = 1.
 template <class L, int Mode>
-inline void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) {
+VLX_KERNEL_INLINE void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) {
     using R = typename L::reg;
     const R a0r = L::add(r[0], r[2]), a0i = L::add(i[0], i[2]);
     const R a1r = L::sub(r[0], r[2]), a1i = L::sub(i[0], i[2]);
@@ -91,7 +99,7 @@ inline void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) 
 }
 
 template <class L>
-inline void radix2(typename L::reg& r0, typename L::reg& i0, typename L::reg& r1,
+VLX_KERNEL_INLINE void radix2(typename L::reg& r0, typename L::reg& i0, typename L::reg& r1,
                    typename L::reg& i1) {
     const typename L::reg sr = L::add(r0, r1), si = L::add(i0, i1);
     const typename L::reg dr = L::sub(r0, r1), di = L::sub(i0, i1);
@@ -129,13 +137,19 @@ inline void store(const Blocked& a, int p, typename L::reg r, typename L::reg i)
 // One radix-4 pass of span 4k over the points [begin, begin + length), k >= W.
 // Twiddles are formed once per group of W values of J and serve every block.
 template <class L, int Load, class Layout>
-void radix4_pass(const Layout& a, int begin, int length, int k, const double* table) {
+VLX_KERNEL_INLINE void radix4_pass(const Layout& a, int begin, int length, int k, const double* table) {
     using R = typename L::reg;
     const int span = 4 * k;
-    const double* cosines = table;
-    const double* sines = table + k;
+    const bool powered = span <= (1 << max_powered_log2);
     for (int j = 0; j < k; j += L::width) {
-        const Twiddle<L> w = powers<L>(L::load(cosines + j), L::load(sines + j));
+        Twiddle<L> w;
+        if (powered) {
+            w.c1 = L::load(table + j), w.s1 = L::load(table + k + j);
+            w.c2 = L::load(table + 2 * k + j), w.s2 = L::load(table + 3 * k + j);
+            w.c3 = L::load(table + 4 * k + j), w.s3 = L::load(table + 5 * k + j);
+        } else {
+            w = powers<L>(L::load(table + j), L::load(table + k + j));
+        }
         for (int p = begin + j; p < begin + length; p += span) {
             R r[4], i[4];
             for (int m = 0; m < 4; ++m) load<L, Load>(a, p + m * k, r[m], i[m]);
@@ -152,22 +166,60 @@ void radix4_pass(const Layout& a, int begin, int length, int k, const double* ta
     }
 }
 
+// Whether the closing tile also runs the pass of span W * E before its own: for a
+// width of 4 that span is always one of the transform's.
+template <class L>
+constexpr bool fused_tile() {
+    return L::width == 4;
+}
+template <class L>
+constexpr int tile_span(int E) {
+    return fused_tile<L>() ? L::width * E : E;
+}
+
 // The closing passes on tiles of W * E points: E = 4 runs the pass of span 4, E = 8
 // the pass of span 8 and then the radix-2 pass. In a tile, register u[k] lane t holds
 // point E t + k, so that every closing butterfly is lane-wise.
 template <class L, int E, int Load, int Store, class Layout>
-void closing_tiles(const Layout& a, int begin, int length, double scale, const double* span8) {
+VLX_KERNEL_INLINE void closing_tiles(const Layout& a, int begin, int length, double scale, SpanTables spans) {
+    const double* span8 = spans[3];
     using R = typename L::reg;
     constexpr int W = L::width;
     constexpr int groups = E / W;  // rows of W points in one lane of the tile
     Twiddle<L> w8{};
     if constexpr (E == 8) w8 = powers<L>(L::broadcast(span8[1]), L::broadcast(span8[2 + 1]));
     const R factor = L::broadcast(scale);
+    // The fused pass: span W E, K = W E / 4; its quarter m, values J = vW .. vW + W - 1,
+    // are row m E/4 + v of the tile.
+    constexpr int fused_k = W * E / 4, fused_vectors = E / 4;
+    Twiddle<L> wf[fused_vectors > 0 ? fused_vectors : 1];
+    if constexpr (fused_tile<L>()) {
+        const double* table = spans[E == 4 ? 4 : 5];
+        for (int v = 0; v < fused_vectors; ++v) {
+            const int j = v * W;
+            wf[v].c1 = L::load(table + j), wf[v].s1 = L::load(table + fused_k + j);
+            wf[v].c2 = L::load(table + 2 * fused_k + j), wf[v].s2 = L::load(table + 3 * fused_k + j);
+            wf[v].c3 = L::load(table + 4 * fused_k + j), wf[v].s3 = L::load(table + 5 * fused_k + j);
+        }
+    }
     for (int base = begin; base < begin + length; base += W * E) {
         R ur[E], ui[E];
+        R rows_r[E], rows_i[E];
+        for (int row = 0; row < E; ++row) load<L, Load>(a, base + W * row, rows_r[row], rows_i[row]);
+        if constexpr (fused_tile<L>()) {
+            for (int v = 0; v < fused_vectors; ++v) {
+                R r[4], i[4];
+                for (int m = 0; m < 4; ++m) r[m] = rows_r[m * fused_vectors + v], i[m] = rows_i[m * fused_vectors + v];
+                if (v == 0)
+                    radix4<L, 2>(r, i, wf[v]);
+                else
+                    radix4<L, 1>(r, i, wf[v]);
+                for (int m = 0; m < 4; ++m) rows_r[m * fused_vectors + v] = r[m], rows_i[m * fused_vectors + v] = i[m];
+            }
+        }
         for (int g = 0; g < groups; ++g) {
             R rr[W], ri[W];
-            for (int t = 0; t < W; ++t) load<L, Load>(a, base + W * (groups * t + g), rr[t], ri[t]);
+            for (int t = 0; t < W; ++t) rr[t] = rows_r[groups * t + g], ri[t] = rows_i[groups * t + g];
             L::transpose(rr);
             L::transpose(ri);
             for (int c = 0; c < W; ++c) ur[g * W + c] = rr[c], ui[g * W + c] = ri[c];
@@ -223,10 +275,11 @@ void transform_block(const Layout& a, int begin, int log2_length, int log2_total
                      SpanTables spans, bool first) {
     constexpr int E_even = 4, E_odd = 8;
     const int E = log2_total % 2 == 0 ? E_even : E_odd;
+    const int last = tile_span<L>(E);  // span of the first pass the tiles run
     const int length = 1 << log2_length;
-    if (length <= cache_block || length / 4 <= E) {
+    if (length <= cache_block || length / 4 <= last) {
         int span = length, log2_span = log2_length;
-        if (span > E) {
+        if (span > last) {
             if (first)
                 radix4_pass<L, Load>(a, begin, length, span / 4, spans[log2_span]);
             else
@@ -234,19 +287,18 @@ void transform_block(const Layout& a, int begin, int log2_length, int log2_total
             span /= 4, log2_span -= 2;
             first = false;
         }
-        for (; span > E; span /= 4, log2_span -= 2)
+        for (; span > last; span /= 4, log2_span -= 2)
             radix4_pass<L, load_plain>(a, begin, length, span / 4, spans[log2_span]);
-        const double* span8 = spans[3];
         if (E == E_even) {
             if (first)
-                closing_tiles<L, E_even, Load, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_even, Load, Store>(a, begin, length, scale, spans);
             else
-                closing_tiles<L, E_even, load_plain, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_even, load_plain, Store>(a, begin, length, scale, spans);
         } else {
             if (first)
-                closing_tiles<L, E_odd, Load, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_odd, Load, Store>(a, begin, length, scale, spans);
             else
-                closing_tiles<L, E_odd, load_plain, Store>(a, begin, length, scale, span8);
+                closing_tiles<L, E_odd, load_plain, Store>(a, begin, length, scale, spans);
         }
         return;
     }
@@ -296,7 +348,7 @@ void complex_interleaved(double* x, int log2_length, double scale, SpanTables sp
 // Untangling of the two half-length spectra, k = 2 .. n/4 (j = k - 1), W values of j
 // at a time; the partners h - j and n - j run backwards.
 template <class L>
-void untangle(double* x, int n, const double* cosines, const double* sines) {
+VLX_KERNEL_INLINE void untangle(double* x, int n, const double* cosines, const double* sines) {
     using R = typename L::reg;
     constexpr int W = L::width;
     const int h = n / 2, q = n / 4;
@@ -329,7 +381,7 @@ void untangle(double* x, int n, const double* cosines, const double* sines) {
 }
 
 template <class L>
-void retangle(double* x, int n, const double* cosines, const double* sines) {
+VLX_KERNEL_INLINE void retangle(double* x, int n, const double* cosines, const double* sines) {
     using R = typename L::reg;
     constexpr int W = L::width;
     const int h = n / 2, q = n / 4;
@@ -360,10 +412,99 @@ void retangle(double* x, int n, const double* cosines, const double* sines) {
     }
 }
 
+// The exchanges of a bit reversal of 2^Bits values, worked out when compiling.
+template <int Bits>
+struct ShortSwaps {
+    int count = 0;
+    unsigned char first[32] = {}, second[32] = {};
+    constexpr ShortSwaps() {
+        for (int i = 1; i < (1 << Bits) - 1; ++i) {
+            int r = 0;
+            for (int b = 0; b < Bits; ++b) r |= ((i >> b) & 1) << (Bits - 1 - b);
+            if (i < r) {
+                first[count] = static_cast<unsigned char>(i);
+                second[count] = static_cast<unsigned char>(r);
+                ++count;
+            }
+        }
+    }
+};
+
+template <int Bits>
+VLX_KERNEL_INLINE void reverse_short(double* x) {
+    static constexpr ShortSwaps<Bits> swaps{};
+#if defined(__GNUC__)
+#pragma GCC unroll 32
+#endif
+    for (int k = 0; k < swaps.count; ++k) {
+        const double t = x[swaps.first[k]];
+        x[swaps.first[k]] = x[swaps.second[k]];
+        x[swaps.second[k]] = t;
+    }
+}
+
+// The complex passes of a short transform, all of them in one sweep of known length.
+template <class L, int Log2, int Load, int Store, class Layout>
+VLX_KERNEL_INLINE void complex_short(const Layout& a, double scale, SpanTables spans) {
+    constexpr int length = 1 << Log2, E = tile_points(Log2), last = tile_span<L>(E);
+    if constexpr (length > last) {
+        radix4_pass<L, Load>(a, 0, length, length / 4, spans[Log2]);
+        if constexpr (length / 4 > last) radix4_pass<L, load_plain>(a, 0, length, length / 16, spans[Log2 - 2]);
+        closing_tiles<L, E, load_plain, Store>(a, 0, length, scale, spans);
+    } else {
+        closing_tiles<L, E, Load, Store>(a, 0, length, scale, spans);
+    }
+}
+
+template <class L, int M>
+void short_forward(double* x, SpanTables spans, const double* c, const double* s) {
+    constexpr int n = 1 << M, h = n / 2, q = n / 4;
+    complex_short<L, M - 1, load_interleaved, store_scaled_interleaved>(Blocked{x}, 1.0 / h, spans);
+    reverse_short<M>(x);
+    const double first = x[0], middle = x[h];
+    x[0] = 0.5 * (first + middle);
+    x[h] = 0.5 * (first - middle);
+    x[q] = 0.5 * x[q];
+    x[q + h] = -0.5 * x[q + h];
+    untangle<L>(x, n, c, s);
+}
+
+template <class L, int M>
+void short_inverse(double* x, SpanTables spans, const double* c, const double* s) {
+    constexpr int n = 1 << M, h = n / 2, q = n / 4;
+    const double first = x[0], middle = x[h];
+    x[0] = first + middle;
+    x[h] = first - middle;
+    x[q] = 2.0 * x[q];
+    x[q + h] = -2.0 * x[q + h];
+    retangle<L>(x, n, c, s);
+    complex_short<L, M - 1, load_negated, store_negated>(Split{x, x + h}, 0.0, spans);
+    reverse_short<M>(x);
+}
+
+// Short lengths that a width fits: its closing tile within the half length.
+template <class L, int M>
+constexpr bool short_fits() {
+    return L::width * tile_points(M - 1) <= (1 << (M - 1));
+}
+template <class L, int M>
+constexpr FourierKernels::RealShort short_forward_of() {
+    if constexpr (short_fits<L, M>()) return short_forward<L, M>;
+    return nullptr;
+}
+template <class L, int M>
+constexpr FourierKernels::RealShort short_inverse_of() {
+    if constexpr (short_fits<L, M>()) return short_inverse<L, M>;
+    return nullptr;
+}
+
 template <class L>
 constexpr FourierKernels kernels_of() {
-    return FourierKernels{L::width, complex_split<L>, complex_interleaved<L>, untangle<L>,
-                          retangle<L>};
+    return FourierKernels{L::width, complex_split<L>, complex_interleaved<L>, untangle<L>, retangle<L>,
+                          {nullptr, nullptr, nullptr, short_forward_of<L, 3>(), short_forward_of<L, 4>(),
+                           short_forward_of<L, 5>(), short_forward_of<L, 6>()},
+                          {nullptr, nullptr, nullptr, short_inverse_of<L, 3>(), short_inverse_of<L, 4>(),
+                           short_inverse_of<L, 5>(), short_inverse_of<L, 6>()}};
 }
 
 }  // namespace

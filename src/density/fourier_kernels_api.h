@@ -9,8 +9,11 @@ enum FourierInput { input_plain = 0, input_negated_imaginary = 1 };
 enum FourierOutput { output_plain = 0, output_negated_imaginary = 1, output_scaled = 2 };
 
 // Twiddles of the pass of span 2^b: spans[b] holds the cosines of J = 0 .. K-1 followed
-// by the sines, K = 2^b / 4, as the rotation recurrence gives them.
+// by the sines, K = 2^b / 4, as the rotation recurrence gives them; for spans up to
+// 2^max_powered_log2 then also the cosines and sines of w^2 and of w^3, as the pass
+// forms them (c2, s2, c3, s3, K each).
 using SpanTables = const double* const*;
+constexpr int max_powered_log2 = 14;
 
 struct FourierKernels {
     int width;  // lanes
@@ -25,7 +28,14 @@ struct FourierKernels {
     // the re-tangling before the inverse one; c[j], s[j] are the rotations of j = k - 1.
     void (*untangle)(double* x, int n, const double* c, const double* s);
     void (*retangle)(double* x, int n, const double* c, const double* s);
+    // The whole real transforms of the short lengths 2^3 .. 2^max_short_log2, unrolled:
+    // short_forward[m], short_inverse[m]; null where this width does not fit.
+    using RealShort = void (*)(double* x, SpanTables spans, const double* c, const double* s);
+    RealShort short_forward[7];
+    RealShort short_inverse[7];
 };
+
+constexpr int max_short_log2 = 6;
 
 // Points of the closing tile: the passes of span 4 (an even number of bits) or of span
 // 8 and 2 (an odd number) run on tiles of width * tile_points(bits) points.
