@@ -69,7 +69,7 @@ void run_kernels(benchmark::State& state, const vlx::distance::PairKernels& kern
     std::vector<double> d(static_cast<std::size_t>(n) * (n - 1) / 2, 0.0);
     for (auto _ : state) {
         if (canberra)
-            kernels.canberra(panel, positive, true, d.data(), n);
+            kernels.canberra(panel, positive, d.data(), n);
         else
             kernels.bray_curtis(panel, totals.data(), d.data(), n);
         benchmark::DoNotOptimize(d.data());

@@ -42,6 +42,7 @@
 namespace {
 
 using Matrix = Eigen::MatrixXd;
+using Length = long long;  // work lengths, formed without overflow for any 32-bit order
 using Stride = Eigen::OuterStride<>;
 using MatrixView = Eigen::Map<Matrix, 0, Stride>;
 
@@ -91,14 +92,14 @@ int convergence_failure_symmetric(int n) { return std::max(1, n - 1); }
 void symmetric_eigenproblem(standin::Call& call) {
     const char jobz = option(call, 1, 10), uplo = option(call, 2, 11);
     const int n = call.integer(3), lda = call.integer(5), lwork = call.integer(8);
-    const int least_work = std::max(1, 3 * n - 1);
+    const Length least_work = std::max<Length>(1, 3 * Length{n} - 1);
     if (!yes_or_no(jobz)) return call.fail(-1, "JOBZ is neither N nor V");
     if (!triangle(uplo)) return call.fail(-2, "UPLO is neither U nor L");
     if (n < 0) return call.fail(-3, "N < 0");
     if (lda < std::max(1, n)) return call.fail(-5, "LDA < max(1, N)");
     if (lwork < least_work && lwork != -1) return call.fail(-8, "LWORK too small");
     double* work = call.at<double>(7);
-    work[0] = least_work;
+    work[0] = static_cast<double>(least_work);
     if (lwork == -1 || n == 0) return call.succeed();
 
     MatrixView a = view(call, 4, n, lda);
@@ -152,7 +153,7 @@ void general_eigenproblem(standin::Call& call) {
     const int n = call.integer(3), lda = call.integer(5), ldvl = call.integer(9),
               ldvr = call.integer(11), lwork = call.integer(13);
     const bool left = jobvl == 'V', right = jobvr == 'V';
-    const int least_work = std::max(1, (left || right ? 4 : 3) * n);
+    const Length least_work = std::max<Length>(1, (left || right ? 4 : 3) * Length{n});
     if (!yes_or_no(jobvl)) return call.fail(-1, "JOBVL is neither N nor V");
     if (!yes_or_no(jobvr)) return call.fail(-2, "JOBVR is neither N nor V");
     if (n < 0) return call.fail(-3, "N < 0");
@@ -161,7 +162,7 @@ void general_eigenproblem(standin::Call& call) {
     if (ldvr < 1 || (right && ldvr < n)) return call.fail(-11, "LDVR too small");
     if (lwork < least_work && lwork != -1) return call.fail(-13, "LWORK too small");
     double* work = call.at<double>(12);
-    work[0] = least_work;
+    work[0] = static_cast<double>(least_work);
     if (lwork == -1 || n == 0) return call.succeed();
 
     const Matrix a = view(call, 4, n, lda);
@@ -198,7 +199,7 @@ void generalized_eigenproblem(standin::Call& call) {
     const char jobz = option(call, 2, 13), uplo = option(call, 3, 14);
     const int n = call.integer(4), lda = call.integer(6), ldb = call.integer(8),
               lwork = call.integer(11);
-    const int least_work = std::max(1, 3 * n - 1);
+    const Length least_work = std::max<Length>(1, 3 * Length{n} - 1);
     if (itype < 1 || itype > 3) return call.fail(-1, "ITYPE is not 1, 2 or 3");
     if (!yes_or_no(jobz)) return call.fail(-2, "JOBZ is neither N nor V");
     if (!triangle(uplo)) return call.fail(-3, "UPLO is neither U nor L");
@@ -207,7 +208,7 @@ void generalized_eigenproblem(standin::Call& call) {
     if (ldb < std::max(1, n)) return call.fail(-8, "LDB < max(1, N)");
     if (lwork < least_work && lwork != -1) return call.fail(-11, "LWORK too small");
     double* work = call.at<double>(10);
-    work[0] = least_work;
+    work[0] = static_cast<double>(least_work);
     if (lwork == -1 || n == 0) return call.succeed();
 
     MatrixView a = view(call, 5, n, lda), b = view(call, 7, n, ldb);

@@ -123,8 +123,8 @@ Step dormand_prince(const Problem& p, double x, double h, const Vector& y, const
         {9017.0 / 3168, -355.0 / 33, 46732.0 / 5247, 49.0 / 176, -5103.0 / 18656},
         {35.0 / 384, 0, 500.0 / 1113, 125.0 / 192, -2187.0 / 6784, 11.0 / 84}};
     // The fifth-order weights less the fourth-order ones.
-    static const double e[] = {71.0 / 57600,  0, -71.0 / 16695, 71.0 / 1920, -17253.0 / 339200,
-                               22.0 / 525, -1.0 / 40};
+    static const double e[] = {71.0 / 57600,      0,          -71.0 / 16695, 71.0 / 1920,
+                               -17253.0 / 339200, 22.0 / 525, -1.0 / 40};
     std::vector<Vector> k(7);
     k[0] = f;
     for (int stage = 1; stage < 7; ++stage) {
@@ -191,7 +191,8 @@ public:
             Step step = take(x_, h, y_, f_);
             if (!(step.error_ratio <= 1.0)) {
                 h_ = h * shrink_factor(step.error_ratio);
-                if (!(std::fabs(h_) > 16.0 * DBL_EPSILON * std::max(std::fabs(x_), DBL_MIN))) return 2;
+                if (!(std::fabs(h_) > 16.0 * DBL_EPSILON * std::max(std::fabs(x_), DBL_MIN)))
+                    return 2;
                 continue;
             }
             const double x_new = last ? target : x_ + h;
@@ -251,7 +252,8 @@ private:
         double s0 = 0.0, s1 = 1.0, g0 = g_, g1 = g_new;
         int kept_side = 0;
         for (int iteration = 0; iteration < 200; ++iteration) {
-            if (std::fabs(s1 - s0) * std::fabs(h) <= 4.0 * DBL_EPSILON * std::max(1.0, std::fabs(x_new)))
+            if (std::fabs(s1 - s0) * std::fabs(h) <=
+                4.0 * DBL_EPSILON * std::max(1.0, std::fabs(x_new)))
                 break;
             double s = s1 - g1 * (s1 - s0) / (g1 - g0);
             if (!(s > std::min(s0, s1) && s < std::max(s0, s1))) s = 0.5 * (s0 + s1);
@@ -333,9 +335,12 @@ int integrate(const Problem& p, Method method, double& x, double xend, double* y
 }
 
 const char* const failure_reasons[] = {
-    "", "", "no further progress is possible with this TOL: the step size became too small "
-            "or the number of steps too large",
-    "OUTPUT set XSOL to a point not beyond the last one"};
+    "",
+    "",
+    ("no further progress is possible with this TOL: the step size became too small or the "
+     "number of steps too large"),
+    "OUTPUT set XSOL to a point not beyond the last one",
+};
 
 // The checks and the run shared by both routines; places of the arguments as given.
 void run(standin::Call& call, Method method, int tol_place, int relabs_place, int output_place,
@@ -343,7 +348,8 @@ void run(standin::Call& call, Method method, int tol_place, int relabs_place, in
     const int n = call.integer(3);
     const double x = call.real(1), xend = call.real(2), tol = call.real(tol_place);
     const std::string relabs = call.text(relabs_place, length_place);
-    const char kind = relabs.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(relabs[0])));
+    const char kind =
+        relabs.empty() ? ' ' : char(std::toupper(static_cast<unsigned char>(relabs[0])));
     if (n < 1) return call.fail(1, "N = " + std::to_string(n) + ": N must be at least 1");
     if (!(tol > 0.0) || !std::isfinite(tol)) return call.fail(1, "TOL must be positive");
     if (relabs.size() != 1 || (kind != 'M' && kind != 'A' && kind != 'R' && kind != 'D'))

@@ -64,14 +64,14 @@ public:
 
     // The next output of the generator, from 1 to m1.
     std::int64_t next() {
-        std::int64_t p1 = (1403580 * std::int64_t{word(state_, 2)} -
-                           810728 * std::int64_t{word(state_, 1)}) % m1;
+        std::int64_t p1 =
+            (1403580 * std::int64_t{word(state_, 2)} - 810728 * std::int64_t{word(state_, 1)}) % m1;
         if (p1 < 0) p1 += m1;
         state_[1] = state_[2];
         state_[2] = state_[3];
         state_[3] = static_cast<int>(static_cast<std::uint32_t>(p1));
-        std::int64_t p2 = (527612 * std::int64_t{word(state_, 6)} -
-                           1370589 * std::int64_t{word(state_, 4)}) % m2;
+        std::int64_t p2 =
+            (527612 * std::int64_t{word(state_, 6)} - 1370589 * std::int64_t{word(state_, 4)}) % m2;
         if (p2 < 0) p2 += m2;
         state_[4] = state_[5];
         state_[5] = state_[6];
@@ -80,18 +80,20 @@ public:
         return z > 0 ? z : z + m1;
     }
 
-    // Uniform on the open interval (0, 1).
-    double uniform() { return static_cast<double>(next()) / (static_cast<double>(m1) + 1.0); }
+    // Uniform on the open interval (0, 1): the output times 1 / (m1 + 1), as L'Ecuyer's
+    // published implementation scales it.
+    double uniform() { return static_cast<double>(next()) * 2.328306549295727688e-10; }
 
     // Uniform on the integers 0 to range - 1, exactly, for range up to 2^32: one output
     // or two combined, with the incomplete top block rejected.
     std::uint64_t below(std::uint64_t range) {
-        const std::uint64_t span = range <= std::uint64_t(m1) ? std::uint64_t(m1)
-                                                              : std::uint64_t(m1) * std::uint64_t(m1);
+        const std::uint64_t span =
+            range <= std::uint64_t(m1) ? std::uint64_t(m1) : std::uint64_t(m1) * std::uint64_t(m1);
         const std::uint64_t limit = span - span % range;
         for (;;) {
             std::uint64_t value = std::uint64_t(next() - 1);
-            if (span != std::uint64_t(m1)) value = value * std::uint64_t(m1) + std::uint64_t(next() - 1);
+            if (span != std::uint64_t(m1))
+                value = value * std::uint64_t(m1) + std::uint64_t(next() - 1);
             if (value < limit) return value % range;
         }
     }
@@ -148,9 +150,9 @@ bool count_ok(Call& call, int place) {
 }
 
 bool state_ok(Call& call, int place) {
-    return valid_state(call.at<int>(place)) ||
-           fail(call, place, "STATE is not a valid state of generator 1: "
-                             "initialise it with G05KFF or G05KGF");
+    return valid_state(call.at<int>(place)) || fail(call, place,
+                                                    "STATE is not a valid state of generator 1: "
+                                                    "initialise it with G05KFF or G05KGF");
 }
 
 bool finite_ok(Call& call, int place, const char* name) {
@@ -169,7 +171,8 @@ bool at_least_zero_ok(Call& call, int place, const char* name) {
 bool positive_ok(Call& call, int place, const char* name) {
     const double value = call.real(place);
     return (std::isfinite(value) && value > 0.0) ||
-           fail(call, place, std::string(name) + " = " + shown(value) + ": must be finite and positive");
+           fail(call, place,
+                std::string(name) + " = " + shown(value) + ": must be finite and positive");
 }
 
 bool degrees_ok(Call& call, int place) {
@@ -204,7 +207,8 @@ void initialise(int* state, const int* seeds, int count) {
     state[0] = 1;
     for (int index = 1; index <= 6; ++index) {
         h = mix(h);
-        state[index] = static_cast<int>(static_cast<std::uint32_t>(h % std::uint64_t(index <= 3 ? m1 : m2)));
+        state[index] =
+            static_cast<int>(static_cast<std::uint32_t>(h % std::uint64_t(index <= 3 ? m1 : m2)));
     }
     if (state[1] == 0 && state[2] == 0 && state[3] == 0) state[1] = 1;
     if (state[4] == 0 && state[5] == 0 && state[6] == 0) state[4] = 1;
@@ -213,8 +217,9 @@ void initialise(int* state, const int* seeds, int count) {
 
 bool generator_ok(Call& call) {
     const int id = call.integer(1);
-    return id == 1 || fail(call, 1, "GENID = " + std::to_string(id) +
-                                        ": only generator 1 is available in this module");
+    return id == 1 ||
+           fail(call, 1,
+                "GENID = " + std::to_string(id) + ": only generator 1 is available in this module");
 }
 
 // --- Reference vectors of the binomial and Poisson distributions ---------------------
@@ -316,19 +321,23 @@ void reference_routine(Call& call, int r_place, int state_place, const Reference
     if (mode == 0 || mode == 2) {
         const std::int64_t needed = reference_header + std::int64_t(wanted.lower_tail.size());
         if (lr < needed)
-            return void(fail(call, lr_place, "LR = " + std::to_string(lr) +
-                                                 ": the reference vector needs LR of at least " +
-                                                 std::to_string(needed)));
+            return void(fail(call, lr_place,
+                             "LR = " + std::to_string(lr) +
+                                 ": the reference vector needs LR of at least " +
+                                 std::to_string(needed)));
     } else {
         if (lr < reference_header)
-            return void(fail(call, lr_place, "LR = " + std::to_string(lr) +
-                                                 ": too short to hold a reference vector"));
+            return void(
+                fail(call, lr_place,
+                     "LR = " + std::to_string(lr) + ": too short to hold a reference vector"));
         if (!holds(r, wanted.tag, wanted.first_parameter, wanted.second_parameter))
-            return void(fail(call, r_place, "R was not set up for these parameters, "
-                                            "or has been changed since"));
+            return void(fail(call, r_place,
+                             "R was not set up for these parameters, "
+                             "or has been changed since"));
         if (r[4] > lr - reference_header)
-            return void(fail(call, lr_place, "LR = " + std::to_string(lr) +
-                                                 ": shorter than the reference vector in R"));
+            return void(
+                fail(call, lr_place,
+                     "LR = " + std::to_string(lr) + ": shorter than the reference vector in R"));
     }
     if (!state_ok(call, state_place)) return;
     if (mode != 1) store(wanted, r);
@@ -352,7 +361,8 @@ bool mode_ok(Call& call) {
 STANDIN_ROUTINE(G05KFF) {
     if (!generator_ok(call)) return;
     const int lseed = call.integer(4), lstate = call.integer(6);
-    if (lseed < 1) return void(fail(call, 4, "LSEED = " + std::to_string(lseed) + ": must be at least 1"));
+    if (lseed < 1)
+        return void(fail(call, 4, "LSEED = " + std::to_string(lseed) + ": must be at least 1"));
     if (lstate < state_words)
         return void(fail(call, 6, "LSTATE = " + std::to_string(lstate) + ": must be at least 17"));
     initialise(call.at<int>(5), call.at<int>(3), lseed);
@@ -374,8 +384,13 @@ STANDIN_ROUTINE(G05KGF) {
         entropy = std::random_device{}();
     } catch (...) {
     }
-    const int seeds[] = {int(ticks), int(ticks >> 32), int(wall), int(wall >> 32), int(entropy),
-                         int(++calls), int(reinterpret_cast<std::uintptr_t>(&lstate))};
+    const int seeds[] = {int(ticks),
+                         int(ticks >> 32),
+                         int(wall),
+                         int(wall >> 32),
+                         int(entropy),
+                         int(++calls),
+                         int(reinterpret_cast<std::uintptr_t>(&lstate))};
     initialise(call.at<int>(3), seeds, int(std::size(seeds)));
     call.succeed();
 }
@@ -390,7 +405,8 @@ STANDIN_ROUTINE(G05SAF) {
 STANDIN_ROUTINE(G05SQF) {
     if (!count_ok(call, 1) || !finite_ok(call, 2, "A") || !finite_ok(call, 3, "B")) return;
     const double a = call.real(2), b = call.real(3);
-    if (b < a) return void(fail(call, 3, "B = " + shown(b) + ": B must not be less than A = " + shown(a)));
+    if (b < a)
+        return void(fail(call, 3, "B = " + shown(b) + ": B must not be less than A = " + shown(a)));
     if (!state_ok(call, 4)) return;
     // Weighted ends rather than a + (b - a) u, which overflows for the widest intervals.
     fill(call, 1, 4, 5, [=](Stream& s) {
@@ -439,11 +455,12 @@ STANDIN_ROUTINE(G05SMF) {
 // G05SCF(N, XMED, SEMIQR, STATE, X, IFAIL): Cauchy with median XMED and semi-interquartile
 // range SEMIQR.
 STANDIN_ROUTINE(G05SCF) {
-    if (!count_ok(call, 1) || !finite_ok(call, 2, "XMED") ||
-        !at_least_zero_ok(call, 3, "SEMIQR") || !state_ok(call, 4))
+    if (!count_ok(call, 1) || !finite_ok(call, 2, "XMED") || !at_least_zero_ok(call, 3, "SEMIQR") ||
+        !state_ok(call, 4))
         return;
     const double median = call.real(2), spread = call.real(3);
-    fill(call, 1, 4, 5, [=](Stream& s) { return median + spread * std::tan(pi * (s.uniform() - 0.5)); });
+    fill(call, 1, 4, 5,
+         [=](Stream& s) { return median + spread * std::tan(pi * (s.uniform() - 0.5)); });
 }
 
 // G05SDF(N, DF, STATE, X, IFAIL): chi-square with DF degrees of freedom.
@@ -486,13 +503,15 @@ STANDIN_ROUTINE(G05TLF) {
     if (!count_ok(call, 1)) return;
     const int ia = call.integer(2), ib = call.integer(3);
     if (ib < ia)
-        return void(fail(call, 3, "IB = " + std::to_string(ib) + ": IB must not be less than IA = " +
-                                      std::to_string(ia)));
+        return void(fail(call, 3,
+                         "IB = " + std::to_string(ib) +
+                             ": IB must not be less than IA = " + std::to_string(ia)));
     if (!state_ok(call, 4)) return;
     Stream stream(call.at<int>(4));
     const std::uint64_t range = std::uint64_t(std::int64_t(ib) - ia + 1);
     int* x = call.at<int>(5);
-    for (int k = 0, n = call.integer(1); k < n; ++k) x[k] = int(ia + std::int64_t(stream.below(range)));
+    for (int k = 0, n = call.integer(1); k < n; ++k)
+        x[k] = int(ia + std::int64_t(stream.below(range)));
     call.succeed();
 }
 
@@ -514,7 +533,8 @@ STANDIN_ROUTINE(G05TAF) {
     const int m = call.integer(3);
     if (m < 0) return void(fail(call, 3, "M = " + std::to_string(m) + ": M must not be negative"));
     const double p = call.real(4);
-    if (!(p >= 0.0 && p <= 1.0)) return void(fail(call, 4, "P = " + shown(p) + ": P must lie in [0, 1]"));
+    if (!(p >= 0.0 && p <= 1.0))
+        return void(fail(call, 4, "P = " + shown(p) + ": P must lie in [0, 1]"));
     if (call.integer(1) == 1) {
         // Drawing needs only the header's parameters, not a table of its own.
         return reference_routine(call, 5, 7, Reference{binomial_tag, double(m), p, 0, {}});

@@ -32,11 +32,11 @@ enum Slot {
     slot_fa = 0,  // on the first call the caller's f(Y)
     slot_fb,
     slot_fc,
-    slot_a,  // the previous iterate
-    slot_b,  // the best point so far
-    slot_c,  // the other end of the bracket
-    slot_d,  // the last step
-    slot_e,  // the step before
+    slot_a,      // the previous iterate
+    slot_b,      // the best point so far
+    slot_c,      // the other end of the bracket
+    slot_d,      // the last step
+    slot_e,      // the step before
     slot_asked,  // the point whose value is wanted
     slot_check,
     slot_start_size,  // the larger |f| of the two starting points
@@ -56,7 +56,10 @@ bool same_sign(double f, double g) { return (f > 0.0) == (g > 0.0); }
 class ZeroFinder {
 public:
     explicit ZeroFinder(standin::Call& call)
-        : call_(call), x_(*call.at<double>(1)), y_(*call.at<double>(2)), c_(call.at<double>(6)),
+        : call_(call),
+          x_(*call.at<double>(1)),
+          y_(*call.at<double>(2)),
+          c_(call.at<double>(6)),
           ind_(*call.at<int>(7)) {}
 
     void run() {
@@ -77,7 +80,8 @@ private:
         const double fx = *call_.at<double>(3), fy = c_[0];
         const double tolx = call_.real(4);
         const int ir = call_.integer(5);
-        if (ir < 0 || ir > 2) return failure(1, "IR = " + std::to_string(ir) + ": IR must be 0, 1 or 2");
+        if (ir < 0 || ir > 2)
+            return failure(1, "IR = " + std::to_string(ir) + ": IR must be 0, 1 or 2");
         if (!(tolx > 0.0)) return failure(1, "TOLX must be positive");
         if (!std::isfinite(x_) || !std::isfinite(y_)) return failure(1, "X and Y must be finite");
         if (x_ == y_) return failure(1, "X and Y must differ");

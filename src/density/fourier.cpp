@@ -133,20 +133,11 @@ bool processor_has_avx() {
 #endif
 }
 
-const FourierKernels* widest() {
-    static const FourierKernels* const chosen = [] {
-        const FourierKernels* sets[3];
-        available_kernels(sets);
-        return sets[0];
-    }();
-    return chosen;
-}
-
 // The widest set, no wider than preferred, whose closing tile fits the length.
 const FourierKernels& fitting(const FourierKernels* preferred, int log2_length) {
     const FourierKernels* sets[3];
     const int count = available_kernels(sets);
-    const int limit = (preferred != nullptr ? preferred : widest())->width;
+    const int limit = preferred != nullptr ? preferred->width : sets[0]->width;
     for (int k = 0; k < count; ++k)
         if (sets[k]->width <= limit &&
             sets[k]->width * tile_points(log2_length) <= (1 << log2_length))
@@ -255,11 +246,18 @@ unsigned reversed(unsigned v, int bits) {
 }  // namespace
 
 int available_kernels(const FourierKernels* sets[3]) {
-    int count = 0;
-    if (avx_fourier_kernels != nullptr && processor_has_avx()) sets[count++] = avx_fourier_kernels;
-    if (sse2_fourier_kernels != nullptr) sets[count++] = sse2_fourier_kernels;
-    sets[count++] = &scalar_fourier_kernels;
-    return count;
+    struct Available {
+        const FourierKernels* sets[3];
+        int count = 0;
+        Available() {
+            if (avx_fourier_kernels != nullptr && processor_has_avx()) sets[count++] = avx_fourier_kernels;
+            if (sse2_fourier_kernels != nullptr) sets[count++] = sse2_fourier_kernels;
+            sets[count++] = &scalar_fourier_kernels;
+        }
+    };
+    static const Available available;  // the processor is asked once
+    for (int k = 0; k < available.count; ++k) sets[k] = available.sets[k];
+    return available.count;
 }
 
 int real_length_exponent(int n) {

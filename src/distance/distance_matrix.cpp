@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <new>
 #include <optional>
@@ -174,24 +175,33 @@ Failure canberra(const DataMatrix& data, Inclusion included, const double* s, bo
     }
     const double zero_substitute = smallest / 5;
 
+    // The kernels stand the substitute in for a zero and let a variable zero in both
+    // observations add |v - v| / 2v = 0; a substitute that underflows to 0 or overflows
+    // (a scale far from the data) would make that 0/0 or inf/inf, so such a call takes
+    // the plain loop, as does one that cannot have its panel.
+    auto substitute = [&](int j) { return unscaled ? zero_substitute : zero_substitute / s[j]; };
+    bool substitutes_usable = true;
+    for_each_included(data, included, [&](int j, int, const double*) {
+        if (!(substitute(j) > 0 && substitute(j) < std::numeric_limits<double>::infinity()))
+            substitutes_usable = false;
+    });
     const int variables = included_count(data.m, included);
     const int words = PositiveSets::words_for(variables);
-    auto values = try_allocate<double>(PackedPanel::size_for(data.n, variables));
-    auto bits = try_allocate<std::uint64_t>(static_cast<std::size_t>(data.n) * words);
+    std::unique_ptr<double[]> values;
+    std::unique_ptr<std::uint64_t[]> bits;
+    if (substitutes_usable) {
+        values = try_allocate<double>(PackedPanel::size_for(data.n, variables));
+        bits = try_allocate<std::uint64_t>(static_cast<std::size_t>(data.n) * words);
+    }
     if (!values || !bits)
         return canberra_without_panel(data.n, data.m, data.x, data.ldx, included.incl, s,
                                       unscaled, zero_substitute, d);
 
     // Values that are not positive stand in the panel as the zero substitute; which were
     // positive the bit sets say.
-    auto substitute = [&](int j) { return unscaled ? zero_substitute : zero_substitute / s[j]; };
     const PackedPanel panel = fill_panel(values.get(), data, included, [&](double v, int j) {
         const double scaled = unscaled ? v : v / s[j];
         return scaled > 0 ? scaled : substitute(j);
-    });
-    bool substitutes_positive = true;
-    for_each_included(data, included, [&](int j, int, const double*) {
-        if (!(substitute(j) > 0)) substitutes_positive = false;
     });
     std::uint64_t* positive_bits = bits.get();
     std::fill_n(positive_bits, static_cast<std::size_t>(data.n) * words, std::uint64_t{0});
@@ -209,8 +219,7 @@ Failure canberra(const DataMatrix& data, Inclusion included, const double* s, bo
     int first = -1, second = -1;
     for (int i = 0; i < data.n && second < 0; ++i)
         if (!positive.any(i)) (first < 0 ? first : second) = i;
-    best_pair_kernels().canberra(panel, positive, substitutes_positive, d,
-                                 second < 0 ? data.n : second);
+    best_pair_kernels().canberra(panel, positive, d, second < 0 ? data.n : second);
     if (second < 0) return succeeded;
     double* row = packed_row(d, second);
     for (int l = 0; l < first; ++l) row[l] += canberra_pair(panel, positive, second, l);

@@ -65,12 +65,6 @@ struct PortableLanes {
         for (int k = 0; k < lane_count; ++k) a.lane[k] = std::fabs(a.lane[k] - b.lane[k]);
         return a;
     }
-    // a where b is not zero, else 0.
-    static V keep_where_nonzero(V a, V b) {
-        for (int k = 0; k < lane_count; ++k)
-            if (b.lane[k] == 0) a.lane[k] = 0;
-        return a;
-    }
 };
 
 #if defined(VLX_HAVE_SSE2)
@@ -96,11 +90,6 @@ struct Sse2Lanes {
         return {_mm_andnot_pd(sign, _mm_sub_pd(a.low, b.low)),
                 _mm_andnot_pd(sign, _mm_sub_pd(a.high, b.high))};
     }
-    static V keep_where_nonzero(V a, V b) {
-        const __m128d zero = _mm_setzero_pd();
-        return {_mm_and_pd(a.low, _mm_cmpneq_pd(b.low, zero)),
-                _mm_and_pd(a.high, _mm_cmpneq_pd(b.high, zero))};
-    }
 };
 #endif
 
@@ -116,9 +105,6 @@ struct AvxLanes {
     static VLX_AVX_INLINE V div(V a, V b) { return _mm256_div_pd(a, b); }
     static VLX_AVX_INLINE V distance(V a, V b) {
         return _mm256_andnot_pd(_mm256_set1_pd(-0.0), _mm256_sub_pd(a, b));
-    }
-    static VLX_AVX_INLINE V keep_where_nonzero(V a, V b) {
-        return _mm256_and_pd(a, _mm256_cmp_pd(b, _mm256_setzero_pd(), _CMP_NEQ_UQ));
     }
 };
 #endif

@@ -78,28 +78,24 @@ inline double bray_curtis_pair(const PackedPanel& panel, const double* totals, i
 }
 
 // The panel of a Canberra call holds the values with every value that is not positive
-// replaced by the variable's zero substitute; a variable zero in both observations then
-// adds a zero term (or, with a zero substitute, is masked to one).
+// replaced by the variable's zero substitute, which must be positive and finite: a
+// variable zero in both observations then adds |v - v| / 2v = 0, as if it added nothing.
 inline double canberra_pair(const PackedPanel& panel, const PositiveSets& positive, int i,
                             int l) {
     double sum = 0;
     for (int j = 0; j < panel.variables; ++j) {
         const double a = panel.at(i, j), b = panel.at(l, j);
-        const double total = a + b;
-        if (total != 0) sum += std::fabs(a - b) / total;
+        sum += std::fabs(a - b) / (a + b);
     }
     return sum / positive.in_either(i, l);
 }
 
 // One instruction set's kernels. Each fills the pairs (i, l), l < i < rows:
 // Bray-Curtis stores sum / (t(i) + t(l)); Canberra adds the mean term to what d holds.
-// substitutes_positive: no zero substitute is 0, so that no term can be 0/0 and none
-// needs masking (a variable zero in both observations adds |v - v| / 2v = 0).
 struct PairKernels {
     const char* name;
     void (*bray_curtis)(const PackedPanel& panel, const double* totals, double* d, int rows);
-    void (*canberra)(const PackedPanel& panel, const PositiveSets& positive,
-                     bool substitutes_positive, double* d, int rows);
+    void (*canberra)(const PackedPanel& panel, const PositiveSets& positive, double* d, int rows);
 };
 
 // Every set that this build holds and this processor runs, the plain one first.

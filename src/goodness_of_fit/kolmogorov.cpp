@@ -5,25 +5,39 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <memory>
 
-#include <boost/multiprecision/cpp_bin_float.hpp>
-
+#include "goodness_of_fit/double_double.h"
 #include "goodness_of_fit/kolmogorov_recursion.h"
+#include "goodness_of_fit/wide_float.h"
 
 namespace vlx::kolmogorov {
 namespace {
 
-struct WideFormat {
-    using Real = boost::multiprecision::number<
-        boost::multiprecision::cpp_bin_float<120>, boost::multiprecision::et_off>;
-    static Real product(int n, double d) { return Real(n) * Real(d); }
-    static int floor_of(const Real& x) { return static_cast<int>(floor(x)); }
-    static double rounded(const Real& x) {
-        const double high = static_cast<double>(x);
-        return high + static_cast<double>(Real(x - high));
-    }
-};
+// The formats that carry the recursion, the narrowest first, with the bits each holds
+// (a double-double loses a bit or two to its own roundings; the exponent range of double
+// bounds it to n <= 140).
+using wide::DoubleDouble;
+using wide::WideFloat;
+constexpr double double_double_bits = 104.0;
+constexpr int largest_double_double_size = 140;
+
+// Decimal digits that the recursion loses to cancellation: measured against exact values
+// over the whole range of n and d, the loss stays below n min(d, 1/4) while the
+// recursion on the sample size runs (2 floor(n d) < n, with n d taken exactly: a single
+// step of it can cost half the digits), and below a digit otherwise.
+double digits_lost(int n, double d) {
+    if (2 * floor_to_int(wide::exact_product(n, d)) >= n) return 1.0;
+    return n * std::min(d, 0.25);
+}
+// Digits that must be left: a double's 16 and two to spare, so that the result is the
+// exact value rounded once.
+constexpr double digits_kept = 18.0;
+
+template <class Real>
+double recursion_in(int n, double d) {
+    Recursion<Real, largest_exact_size> recursion;
+    return recursion.distribution(n, d);
+}
 
 // Two-sided critical values of D(n) at the 1% and 5% levels for n = 1 to 50.
 struct CriticalValues {
@@ -75,11 +89,16 @@ double exact_distribution(int n, double d) {
     if (d >= 1.0) return 1.0;  // every sample lies within d
     if (d != d) return d;
     if (2.0 * n * d < 1.0) return 0.0;
-    const auto recursion = std::make_unique<Recursion<WideFormat, largest_exact_size>>();
-    return recursion->distribution(n, d);
+    const double bits_needed = (digits_lost(n, d) + digits_kept) * 3.3219280948873622;
+    if (n <= largest_double_double_size && bits_needed <= double_double_bits)
+        return recursion_in<DoubleDouble>(n, d);
+    if (bits_needed <= 128) return recursion_in<WideFloat<2>>(n, d);
+    if (bits_needed <= 192) return recursion_in<WideFloat<3>>(n, d);
+    if (bits_needed <= 256) return recursion_in<WideFloat<4>>(n, d);
+    return recursion_in<WideFloat<5>>(n, d);
 }
 
-double limiting_distribution(double x) {
+double limiting_series(double x) {
     if (x <= 0.27) return 0.0;
     if (x <= 1.0) {
         const double w = pi * pi / (8.0 * x * x);
@@ -97,6 +116,25 @@ double limiting_distribution(double x) {
     }
     if (x > 3.1) return 1.0;
     return x;  // not a number
+}
+
+double limiting_distribution(double x) {
+    if (x != x) return x;
+    if (x <= 0.0) return 0.0;
+    // Either series until its terms fall below the last bit: the first converges fast for
+    // small x, the second for large.
+    if (x < 1.18) {
+        const double w = pi * pi / (8.0 * x * x);
+        double sum = 0.0;
+        for (int odd = 1; odd <= 15; odd += 2) sum += std::exp(-odd * odd * w);
+        return std::min(std::sqrt(2.0 * pi) / x * sum, 1.0);
+    }
+    double sum = 0.0;
+    for (int i = 6; i >= 1; --i) {  // smallest first
+        const double term = std::exp(-2.0 * i * i * x * x);
+        sum += (i % 2 == 1) ? term : -term;
+    }
+    return std::max(1.0 - 2.0 * sum, 0.0);
 }
 
 }  // namespace vlx::kolmogorov
@@ -134,7 +172,7 @@ extern "C" void vlx_PROBKS(const int* n, const double* d, double* crit1, double*
     }
     const double below = takes_exact_value(size, statistic)
                              ? exact_distribution(size, statistic)
-                             : limiting_distribution(std::sqrt(double(size)) * statistic);
+                             : limiting_series(std::sqrt(double(size)) * statistic);
     double upper = 1.0 - below;
     if (upper < 0.0) upper = 0.0;
     else if (upper > 1.0) upper = 1.0;

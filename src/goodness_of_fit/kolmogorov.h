@@ -22,7 +22,11 @@ inline constexpr int largest_exact_size = 281;
 // P(D(n) < d) for 1 <= n <= largest_exact_size, any d (not a number gives not a number).
 double exact_distribution(int n, double d);
 
-// The limiting distribution P(sqrt(n) D(n) < x) as the upper-tail routine sums it.
+// The limiting distribution of sqrt(n) D(n), Kolmogorov's K(x), to double precision.
 double limiting_distribution(double x);
+
+// K(x) as the upper-tail routine sums it: three or four terms, and 0 below x = 0.27 and
+// 1 above x = 3.1.
+double limiting_series(double x);
 
 }  // namespace vlx::kolmogorov

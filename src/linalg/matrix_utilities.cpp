@@ -1,16 +1,12 @@
 // The matrix utilities: a matrix set to zero, and the product of one matrix with the
 // transpose of another. Done here entirely; neither has a failure path nor calls GETIFA.
 // Each matrix's leading dimension is its number of rows.
+#include "linalg/matrix_utilities.h"
+
 #include <algorithm>
 #include <cstddef>
 
-#include "frame/exports.h"
 #include "linalg/matrix_utilities_product.h"
-
-extern "C" void vlx_FZ1CAF_(double* a, const int* m, const int* n, int* ifail)
-    VLX_EXPORTED_AS("FZ1CAF$");
-extern "C" void vlx_FZ1CLF_(double* c, const double* a, const double* b, const int* m,
-                            const int* n, const int* k, int* ifail) VLX_EXPORTED_AS("FZ1CLF$");
 
 // A (M x N) := 0.0. The columns follow each other without a gap, so this is one run.
 void vlx_FZ1CAF_(double* a, const int* m, const int* n, int* ifail) {

@@ -64,8 +64,8 @@ extern "C" {
 
 void vlx_G05CCF_() {
     int local = -1;
-    G05KGF(word_of(&generator_id), word_of(&subgenerator_id), state_word(),
-           word_of(&state_length), word_of(&local));
+    G05KGF(word_of(&generator_id), word_of(&subgenerator_id), state_word(), word_of(&state_length),
+           word_of(&local));
 }
 
 void vlx_G05CBF_(const int* iseed) {
@@ -135,8 +135,7 @@ double vlx_G05DPF_(const double* a, const double* b, int* ifail) {
     }
     *ifail = -1;
     double x = 0.0;
-    G05SSF(word_of(&count_one), word_of(a), word_of(b), state_word(), word_of(&x),
-           word_of(ifail));
+    G05SSF(word_of(&count_one), word_of(a), word_of(b), state_word(), word_of(&x), word_of(ifail));
     return x;
 }
 
@@ -160,8 +159,8 @@ void vlx_G05ECF_(const double* t, double* r, const int* nr, int* ifail) {
     hidden.poisson_flag = 1;
     *ifail = -1;
     int discarded = 0;
-    G05TJF(word_of(&mode_set_up), word_of(&count_one), word_of(&hidden.poisson_mean),
-           word_of(r), word_of(nr), state_word(), word_of(&discarded), word_of(ifail));
+    G05TJF(word_of(&mode_set_up), word_of(&count_one), word_of(&hidden.poisson_mean), word_of(r),
+           word_of(nr), state_word(), word_of(&discarded), word_of(ifail));
 }
 
 void vlx_G05EDF_(const int* n, const double* p, double* r, const int* nr, int* ifail) {
@@ -193,8 +192,8 @@ int vlx_G05EYF_(double* r, const int* nr) {
                word_of(&hidden.binomial_probability), word_of(r), word_of(nr), state_word(),
                word_of(&k), word_of(&local));
     } else if (hidden.poisson_flag == 1) {
-        G05TJF(word_of(&mode_draw), word_of(&count_one), word_of(&hidden.poisson_mean),
-               word_of(r), word_of(nr), state_word(), word_of(&k), word_of(&local));
+        G05TJF(word_of(&mode_draw), word_of(&count_one), word_of(&hidden.poisson_mean), word_of(r),
+               word_of(nr), state_word(), word_of(&k), word_of(&local));
     }
     return k;
 }

@@ -24,8 +24,7 @@ double vlx_G05DPF_(const double* a, const double* b, int* ifail) VLX_EXPORTED_AS
 int vlx_G05DYF_(const int* i, const int* j) VLX_EXPORTED_AS("G05DYF$");
 
 // Reference vectors: Poisson or binomial set-up, then draws from the last set-up.
-void vlx_G05ECF_(const double* t, double* r, const int* nr, int* ifail)
-    VLX_EXPORTED_AS("G05ECF$");
+void vlx_G05ECF_(const double* t, double* r, const int* nr, int* ifail) VLX_EXPORTED_AS("G05ECF$");
 void vlx_G05EDF_(const int* n, const double* p, double* r, const int* nr, int* ifail)
     VLX_EXPORTED_AS("G05EDF$");
 int vlx_G05EYF_(double* r, const int* nr) VLX_EXPORTED_AS("G05EYF$");

@@ -39,9 +39,8 @@ extern "C" void vlx_D02WGB(const char* method, Word x, Word xend, Word n, Word y
                relabs_length_word);
         return;
     }
-    const Word jacobian = same_padded_text(method, method_length, "D02EJF_FINITE")
-                              ? d02ejy_entry()
-                              : pederv;
+    const Word jacobian =
+        same_padded_text(method, method_length, "D02EJF_FINITE") ? d02ejy_entry() : pederv;
     D02EJF(x, xend, n, y, fcn, jacobian, t, relabs, output, d02ejw_entry(), w, iw, word_of(ifail),
            relabs_length_word);
 }

@@ -13,8 +13,12 @@ using vlx::word_of;
 
 // A value small enough to be taken as a zero at once: within FTOL, or zero, or not a
 // number (whose size is not greater than 0).
-bool accepted_at_end(double f, double ftol) { return std::fabs(f) <= ftol || !(std::fabs(f) > 0.0); }
-bool accepted_in_loop(double f, double ftol) { return std::fabs(f) < ftol || !(std::fabs(f) > 0.0); }
+bool accepted_at_end(double f, double ftol) {
+    return std::fabs(f) <= ftol || !(std::fabs(f) > 0.0);
+}
+bool accepted_in_loop(double f, double ftol) {
+    return std::fabs(f) < ftol || !(std::fabs(f) > 0.0);
+}
 
 // C05AZF's final codes and the older routine's codes for them; others pass unchanged.
 struct CodeMapping {

@@ -4,6 +4,7 @@ target_compile_definitions(distance_matrix_test PRIVATE DISTANCE_TEST_DATA="${CM
 vlx_add_cases(distance_matrix_test DistanceMatrixTest
   BrayCurtisMatchesScipyUnderEveryScaling
   EqualsThePlainLoopBitForBit
+  ExtremeScalesFollowThePlainLoop
   CanberraUpdateAfterInitialiseDoublesTheDistances
   SmallCasesWithKnownDistances
   FailureCodesInTheirOrder

@@ -211,6 +211,30 @@ TEST_F(DistanceMatrixTest, EqualsThePlainLoopBitForBit) {
             }
 }
 
+// Given scales far from the data: the zero substitute v/S(j) overflows or underflows, and
+// terms become inf/inf; the results still follow the plain loop, not a number where it
+// gives one.
+TEST_F(DistanceMatrixTest, ExtremeScalesFollowThePlainLoop) {
+    const double extreme[][3] = {{5e-324, 1, 2}, {1e300, 1, 2}, {1, 1e-310, 1e308}};
+    unsigned seed = 300;
+    for (const auto& scales : extreme)
+        for (const char* measure : {"B", "C"}) {
+            const plain::Data data = random_data(9, 3, seed++);
+            Call call(data);
+            call.measure = measure;
+            call.scaling = "G";
+            call.s.assign(scales, scales + 3);
+            std::vector<double> s = call.s, d(call.elements(), 0.0);
+            const int expected = *measure == 'B' ? plain::bray_curtis(data, s, d) : plain::canberra(data, s, d);
+            call.run(routine_);
+            EXPECT_EQ(call.ifail, expected) << measure << ", S(1) = " << scales[0];
+            for (std::size_t k = 0; k < d.size(); ++k)
+                EXPECT_TRUE(same_bits(call.d[k], d[k]) || (std::isnan(call.d[k]) && std::isnan(d[k])))
+                    << measure << ", S(1) = " << scales[0] << ", D(" << k + 1 << ") = " << call.d[k]
+                    << ", plainly " << d[k];
+        }
+}
+
 TEST_F(DistanceMatrixTest, CanberraUpdateAfterInitialiseDoublesTheDistances) {
     const plain::Data data = random_data(11, 6, 77);
     Call call(data);

@@ -5,6 +5,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ using vlx::distance::PositiveSets;
 // Unscaled data (so the plain loop's x/S(j) is x itself), a third of it zero, the
 // smallest positive value in the first observation (so that the first rows alone have
 // the same zero substitute as the whole).
-plain::Data random_data(int n, int m, unsigned seed, bool tiny_value) {
+plain::Data random_data(int n, int m, unsigned seed) {
     std::mt19937 generator(seed);
     std::uniform_real_distribution<double> value(0.1, 3.0);
     plain::Data data;
@@ -31,8 +32,7 @@ plain::Data random_data(int n, int m, unsigned seed, bool tiny_value) {
     data.x.resize(static_cast<std::size_t>(n) * m);
     for (double& v : data.x) v = value(generator) < 1 ? 0.0 : value(generator);
     for (int i = 0; i < n; ++i) data.x[i] = 0.5 + i % 3;  // no observation all zero
-    // A subnormal smallest value makes the zero substitute zero: the masked kernels.
-    data.x[static_cast<std::size_t>(m - 1) * n] = tiny_value ? 5e-324 : 0.05;
+    data.x[static_cast<std::size_t>(m - 1) * n] = 0.05;
     return data;
 }
 
@@ -41,7 +41,6 @@ struct Packed {
     std::vector<std::uint64_t> bits;
     PackedPanel panel;
     PositiveSets positive;
-    bool substitutes_positive = true;
 };
 
 // The panel as the route builds it: Bray-Curtis values as they are, Canberra values not
@@ -57,7 +56,6 @@ Packed pack(const plain::Data& data, bool canberra) {
     for (double v : data.x)
         if (v > 0 && v < smallest) smallest = v;
     const double substitute = smallest / 5;
-    p.substitutes_positive = substitute > 0;
     p.totals.assign(data.n, 0.0);
     for (int i = 0; i < data.n; ++i)
         for (int j = 0; j < data.m; ++j) {
@@ -90,18 +88,21 @@ const Shape shapes[] = {{2, 1, 2}, {3, 5, 3}, {9, 70, 9}, {12, 3, 7}, {37, 600, 
 
 TEST(PairKernels, EverySetEqualsThePlainLoop) {
     ASSERT_GE(vlx::distance::available_pair_kernels().size(), 1u);
+    std::string names;
+    for (const vlx::distance::PairKernels* kernels : vlx::distance::available_pair_kernels())
+        names += std::string(names.empty() ? "" : " ") + kernels->name;
+    std::printf("pair kernels on this processor: %s\n", names.c_str());
     unsigned seed = 1;
     for (const vlx::distance::PairKernels* kernels : vlx::distance::available_pair_kernels())
-        for (const Shape shape : shapes)
-            for (const bool tiny : {false, true}) {
-                const plain::Data data = random_data(shape.n, shape.m, seed++, tiny);
+        for (const Shape shape : shapes) {
+                const plain::Data data = random_data(shape.n, shape.m, seed++);
                 plain::Data first = data;
                 first.n = shape.rows;
                 const std::vector<double> ones(data.m, 1.0);
                 const std::size_t elements = static_cast<std::size_t>(shape.n) * (shape.n - 1) / 2;
                 const std::string where = std::string(kernels->name) + ", N " + std::to_string(shape.n) +
                                           ", M " + std::to_string(shape.m) + ", rows " +
-                                          std::to_string(shape.rows) + (tiny ? ", zero substitute" : "");
+                                          std::to_string(shape.rows);
                 std::string mismatch;
 
                 const Packed bray = pack(data, false);
@@ -111,18 +112,16 @@ TEST(PairKernels, EverySetEqualsThePlainLoop) {
                 EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Bray-Curtis, " << where << ": " << mismatch;
 
                 const Packed canberra = pack(data, true);
-                EXPECT_EQ(canberra.substitutes_positive, !tiny);
                 for (std::size_t k = 0; k < elements; ++k) d[k] = expected[k] = 0.75 * (k % 5);
                 ASSERT_EQ(plain::canberra(first, ones, expected), 0);
-                kernels->canberra(canberra.panel, canberra.positive, canberra.substitutes_positive,
-                                  d.data(), shape.rows);
+                kernels->canberra(canberra.panel, canberra.positive, d.data(), shape.rows);
                 EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Canberra, " << where << ": " << mismatch;
             }
 }
 
 // Where the panel cannot be had, the route runs the Canberra loop on X itself.
 TEST(PairKernels, CanberraWithoutPanelEqualsThePlainLoop) {
-    plain::Data data = random_data(15, 9, 99, false);
+    plain::Data data = random_data(15, 9, 99);
     data.incl[2] = 0;
     data.incl[5] = -1;
     std::vector<double> s(data.m);

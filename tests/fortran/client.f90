@@ -57,6 +57,7 @@ program fortran_client
   d = 0.144d0
   call check_close('PKS2(25, 0.144)', pks2(n, d), 0.3736562231755258d0, 1d-14)
 
+  call linear_system
   call distances
   call goodness_of_fit
   call root_of_host_function
@@ -64,6 +65,31 @@ program fortran_client
   print '(i0, a, i0, a)', passes, ' passed, ', failures, ' failed'
   if (failures /= 0) stop 1
 contains
+
+  ! Matrices with leading dimensions larger than the order: rows (1, 2) and (3, 4) held in
+  ! a 3 x 2 array, factorized, the determinant -2 as mantissa and power of two, then
+  ! A x = (5, 11) solved for x = (1, 2) in a right-hand side of leading dimension 5.
+  subroutine linear_system
+    integer, parameter :: lda = 3, ldb = 5
+    double precision :: a(lda, 2), piv(2), b(ldb, 1), dmant, tol
+    integer :: iexp, ifail
+    a = -99d0
+    a(1, :) = [1d0, 2d0]
+    a(2, :) = [3d0, 4d0]
+    b = -99d0
+    b(1:2, 1) = [5d0, 11d0]
+    tol = epsilon(1d0)
+    ifail = 99
+    call f03aff(2, tol, a, lda, dmant, iexp, piv, ifail)
+    call check_integer('F03AFF$ IFAIL', ifail, 0)
+    call check_close('F03AFF$ determinant', dmant * 2d0**iexp, -2d0, 1d-15)
+    if (abs(dmant) < 1d0 / 16d0 .or. abs(dmant) >= 1d0) call check_close('F03AFF$ mantissa range', dmant, 0.5d0, 0d0)
+    call check_close('F03AFF$ row 3 untouched', a(3, 1), -99d0, 0d0)
+    call f04ajf(2, 1, a, lda, piv, b, ldb)
+    call check_close('F04AJF$ x(1)', b(1, 1), 1d0, 1d-15)
+    call check_close('F04AJF$ x(2)', b(2, 1), 2d0, 1d-15)
+    call check_close('F04AJF$ b(3) untouched', b(3, 1), -99d0, 0d0)
+  end subroutine
 
   ! Three character arguments whose lengths the library does not read: the compiler's
   ! lengths arrive all the same. Bray-Curtis and Canberra are done here, the other
