@@ -51,7 +51,7 @@ private:
 };
 
 constexpr int largest_fast = 4000;  // lognormal and Weibull, evaluated in the library
-constexpr int largest_slow = 200;   // the others: the stand-in's routines are costly
+constexpr int largest_slow = 100;   // the others: the stand-in's routines are costly
 constexpr double sentinel = -777.25;
 
 [[noreturn]] void broken(const char* promise) {

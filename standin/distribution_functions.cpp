@@ -4,7 +4,10 @@
 // floating point and the results are rounded to double once: correct to the last place
 // or so on every platform, whatever its long double and its libm are like (a mere
 // promotion to x87 long double lost 18 units on MinGW). That meets every tolerance that
-// a caller can ask for, so the tolerance arguments need not steer anything.
+// a caller can ask for, so the tolerance arguments need not steer anything. Shape
+// parameters (and degrees of freedom over 2) above 10^6 are refused, as the module's
+// beta routine refuses them: there the wide evaluation takes seconds and is no longer
+// trustworthy.
 #include <cctype>
 #include <cmath>
 #include <limits>
@@ -30,6 +33,8 @@ using Quiet = policies::policy<policies::domain_error<policies::errno_on_error>,
                                policies::evaluation_error<policies::errno_on_error>,
                                policies::rounding_error<policies::errno_on_error>>;
 using Wide = boost::multiprecision::cpp_bin_float_quad;
+
+constexpr double largest_shape = 1.0e6;
 
 // Lower and upper tail probabilities of a distribution at x; x = +-infinity gives the
 // limits, which Boost's finite-argument checks would refuse.
@@ -60,7 +65,7 @@ STANDIN_ROUTINE(S14BAF) {
     double& p = *call.at<double>(4);
     double& q = *call.at<double>(5);
     p = q = 0;
-    if (!(a > 0) || std::isinf(a)) return call.fail(1, "A is not a positive finite number");
+    if (!(a > 0 && a <= largest_shape)) return call.fail(1, "A is not in (0, 10^6]");
     if (!(x >= 0)) return call.fail(2, "X is negative or not a number");
     if (std::isinf(x)) {
         p = 1, q = 0;
@@ -79,8 +84,8 @@ STANDIN_ROUTINE(G01EEF) {
     double& q = *call.at<double>(6);
     double& pdf = *call.at<double>(7);
     p = q = pdf = 0;
-    if (!(a > 0 && b > 0) || std::isinf(a) || std::isinf(b))
-        return call.fail(1, "A or B is not a positive finite number");
+    if (!(a > 0 && a <= largest_shape && b > 0 && b <= largest_shape))
+        return call.fail(1, "A or B is not in (0, 10^6]");
     if (!(x >= 0 && x <= 1)) return call.fail(2, "X is outside [0, 1]");
     p = static_cast<double>(boost::math::ibeta(Wide(a), Wide(b), Wide(x), Quiet()));
     q = static_cast<double>(boost::math::ibetac(Wide(a), Wide(b), Wide(x), Quiet()));
@@ -138,7 +143,7 @@ STANDIN_ROUTINE(G01ECF) {
     call.return_real(0);
     if (tail != 'L' && tail != 'U') return call.fail(1, "tail code not recognised");
     if (!(x >= 0)) return call.fail(2, "X is negative or not a number");
-    if (!(df > 0)) return call.fail(3, "DF is not positive");
+    if (!(df > 0 && df <= 2 * largest_shape)) return call.fail(3, "DF is not in (0, 2 10^6]");
     const Tails at_x = tails_of(boost::math::chi_squared_distribution<Wide, Quiet>(df), x);
     call.succeed();
     call.return_real(static_cast<double>(tail == 'L' ? at_x.lower : at_x.upper));
@@ -151,8 +156,9 @@ STANDIN_ROUTINE(G01EDF) {
     const double f = call.real(2), df1 = call.real(3), df2 = call.real(4);
     call.return_real(0);
     if (tail != 'L' && tail != 'U') return call.fail(1, "tail code not recognised");
-    if (!(f >= 0) || !(df1 > 0) || !(df2 > 0))
-        return call.fail(2, "F is negative or DF1 or DF2 is not positive");
+    if (!(f >= 0) || !(df1 > 0 && df1 <= 2 * largest_shape) ||
+        !(df2 > 0 && df2 <= 2 * largest_shape))
+        return call.fail(2, "F is negative or DF1 or DF2 is not in (0, 2 10^6]");
     const Tails at_f = tails_of(boost::math::fisher_f_distribution<Wide, Quiet>(df1, df2), f);
     call.succeed();
     call.return_real(static_cast<double>(tail == 'L' ? at_f.lower : at_f.upper));

@@ -11,7 +11,8 @@
 // the sample (no spread, or a mean outside the range the distribution allows).
 // Estimates: uniform the sample's ends; normal the mean and the (n - 1) variance; gamma
 // and beta the moment estimates; binomial p = mean / PAR(1) with PAR(1) supplied;
-// exponential the rate 1 / mean; Poisson the mean.
+// exponential the rate 1 / mean; Poisson the mean. Gamma and beta shapes, binomial trials
+// and Poisson means above 10^6 count as outside their range: the module bounds them so.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -33,6 +34,8 @@ using Quiet = policies::policy<policies::domain_error<policies::errno_on_error>,
                                policies::evaluation_error<policies::errno_on_error>>;
 
 enum class Distribution { uniform, normal, gamma, beta, binomial, exponential, poisson };
+
+constexpr double largest_parameter = 1.0e6;
 
 struct Parameters {
     double first, second;
@@ -81,12 +84,16 @@ bool valid_parameters(Distribution distribution, const Parameters& par) {
         case Distribution::uniform: return par.first < par.second;
         case Distribution::normal: return par.second > 0;
         case Distribution::gamma:
-        case Distribution::beta: return par.first > 0 && par.second > 0;
+            return par.first > 0 && par.first <= largest_parameter && par.second > 0 &&
+                   std::isfinite(par.second);
+        case Distribution::beta:
+            return par.first > 0 && par.first <= largest_parameter && par.second > 0 &&
+                   par.second <= largest_parameter;
         case Distribution::binomial:
-            return std::round(par.first) >= 1 && std::round(par.first) < 2147483647.0 &&
+            return std::round(par.first) >= 1 && std::round(par.first) <= largest_parameter &&
                    par.second > 0 && par.second < 1;
-        case Distribution::exponential:
-        case Distribution::poisson: return par.first > 0 && std::isfinite(par.first);
+        case Distribution::exponential: return par.first > 0 && std::isfinite(par.first);
+        case Distribution::poisson: return par.first > 0 && par.first <= largest_parameter;
     }
     return false;
 }
@@ -176,8 +183,10 @@ ScaledMatrix product(const ScaledMatrix& a, const ScaledMatrix& b) {
     return c;
 }
 
-// Matrices above this size are not powered; the limiting distribution serves instead.
-constexpr int largest_matrix = 401;
+// Matrices above this size are not powered; the limiting distribution serves instead,
+// as it does where the tail is below 1e-40 anyway.
+constexpr int largest_matrix = 201;
+constexpr double negligible_tail_point = 7.0;
 
 // P(sqrt(n) D < x) for the limiting (Kolmogorov) distribution, its series summed until
 // the terms no longer count.
@@ -209,7 +218,8 @@ double two_sided_distribution(int n, double d) {
     const double nd = n * d;
     const int k = static_cast<int>(std::floor(nd)) + 1;
     const int m = 2 * k - 1;
-    if (m > largest_matrix) return kolmogorov_limit(std::sqrt(static_cast<double>(n)) * d);
+    const double x = std::sqrt(static_cast<double>(n)) * d;
+    if (m > largest_matrix || x > negligible_tail_point) return kolmogorov_limit(x);
     const double h = k - nd;
     ScaledMatrix base{m, std::vector<double>(static_cast<size_t>(m) * m, 0.0)};
     std::vector<double> factorial(static_cast<size_t>(m) + 1, 1.0);

@@ -134,6 +134,8 @@ TEST_F(DistributionFunctions, BadArgumentsGiveTheirCodes) {
         {"gamma a = 0", {"S14BAF", "0", "1"}, 1},
         {"gamma a < 0", {"S14BAF", "-2", "1"}, 1},
         {"gamma x < 0", {"S14BAF", "2", "-1"}, 2},
+        {"gamma a beyond 10^6", {"S14BAF", "2e6", "2e6"}, 1},
+        {"beta b beyond 10^6", {"G01EEF", "0.5", "1", "1e7"}, 1},
         {"beta a = 0", {"G01EEF", "0.5", "0", "1"}, 1},
         {"beta b < 0", {"G01EEF", "0.5", "1", "-1"}, 1},
         {"beta x > 1", {"G01EEF", "1.5", "1", "1"}, 2},
@@ -148,10 +150,12 @@ TEST_F(DistributionFunctions, BadArgumentsGiveTheirCodes) {
         {"chi-square tail S", {"G01ECF", "S", "1", "3"}, 1},
         {"chi-square x < 0", {"G01ECF", "L", "-1", "3"}, 2},
         {"chi-square df = 0", {"G01ECF", "L", "1", "0"}, 3},
+        {"chi-square df beyond 2 10^6", {"G01ECF", "L", "1", "1e7"}, 3},
         {"F tail", {"G01EDF", "C", "1", "3", "4"}, 1},
         {"F f < 0", {"G01EDF", "L", "-1", "3", "4"}, 2},
         {"F df1 = 0", {"G01EDF", "U", "1", "0", "4"}, 2},
         {"F df2 < 0", {"G01EDF", "U", "1", "3", "-4"}, 2},
+        {"F df1 beyond 2 10^6", {"G01EDF", "U", "1", "1e300", "4"}, 2},
     };
     for (const Case& c : cases) {
         const std::vector<std::string> inputs(c.row.begin() + 1, c.row.end());

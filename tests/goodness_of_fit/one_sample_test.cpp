@@ -370,6 +370,7 @@ TEST_F(OneSample, ModuleFailuresComeBack) {
         {"mode X", {1, 2, 3}, "N", "X", 0, 1, 1, 4},
         {"uniform with its ends swapped", {1, 2, 3}, "U", "S", 4, 0, 1, 5},
         {"binomial of no trials", {0, 1, 0}, "BI", "S", 0.4, 0.5, 1, 5},
+        {"gamma shape beyond 10^6", {1, 2, 3}, "G", "S", 2e6, 1, 1, 5},
         {"exponential, negative observation", {-1, 2, 3}, "E", "S", 1, 0, 1, 6},
         {"beta beyond 1", {0.5, 0.2, 1.5}, "BE", "S", 2, 3, 1, 6},
         {"normal estimated without spread", {2, 2, 2}, "N", "E", 0, 0, 1, 7},
