@@ -1,14 +1,13 @@
 #pragma once
 // A binary floating-point format of Limbs 64-bit words of significand and a 32-bit exponent:
 // the value is (-1)^negative * significand * 2^(exponent - 64 Limbs), the significand held
-// with its top bit set (or all words zero for zero). Products and sums keep the leading
+// with its top bit set, or all its words zero for zero (whatever the exponent and sign). Products and sums keep the leading
 // 64 Limbs bits and drop the rest (truncation); each operation errs by less than
 // 2^(2 - 64 Limbs) relatively. Portable: the one wide operation, a 64 x 64 -> 128-bit
 // product, has a plain C++ form beside the compilers' own.
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -65,14 +64,15 @@ template <int Limbs>
 struct WideFloat {
     static_assert(Limbs >= 2);
     static constexpr int bits = 64 * Limbs;
-    static constexpr std::int32_t zero_exponent = INT_MIN / 4;
 
-    std::array<std::uint64_t, Limbs> word{};  // least significant first
-    std::int32_t exponent = zero_exponent;
-    bool negative = false;
+    // Default construction leaves the value unset, as for a double (tables of them cost
+    // nothing to set up); WideFloat{} is zero.
+    std::array<std::uint64_t, Limbs> word;  // least significant first
+    std::int32_t exponent;
+    bool negative;
 
     WideFloat() = default;
-    WideFloat(double x) {  // NOLINT: widening is exact
+    WideFloat(double x) : word{}, exponent(0), negative(false) {  // NOLINT: exact
         if (x == 0.0) return;
         negative = x < 0.0;
         int e = 0;
@@ -112,7 +112,7 @@ int leading_zeros(const std::array<std::uint64_t, Count>& words) {
 template <int Limbs>
 WideFloat<Limbs> normalized(std::array<std::uint64_t, Limbs + 1>& words, std::int32_t exponent,
                             bool negative) {
-    WideFloat<Limbs> r;
+    WideFloat<Limbs> r{};
     const int zeros = leading_zeros(words);
     if (zeros == 64 * (Limbs + 1)) return r;
     if (zeros > 0) shift_left(words, zeros);
