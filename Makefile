@@ -36,7 +36,7 @@ FUZZ_PACKAGES := \
   clang:/usr/bin/clang++ \
   libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
 
-.PHONY: all deps bench-deps fuzz-deps build demo test bench fuzz clean
+.PHONY: all deps bench-deps fuzz-deps build demo test bench fuzz docs clean
 .PRECIOUS: build/%/CMakeCache.txt
 all: build
 
@@ -76,8 +76,13 @@ test: build build-linux-asan
 	  fi; \
 	done
 
+# Every benchmark script of bench/ in turn, then one table of the figures.
 bench: bench-deps build-linux
-	@build/linux/passthrough_bench
+	@set -o pipefail; for script in bench/*.run; do \
+	  echo "== $$script" >&2; \
+	  bash $$script build/linux || echo "RESULT|$$script|-|0|failed|-|-"; \
+	done | tee build/linux/bench.log | grep -v '^RESULT|' >&2 || true
+	@echo; python3 tools/bench_report.py <build/linux/bench.log
 
 # Each fuzz target for a minute; what it finds lands in build/fuzz/findings/.
 FUZZ_SECONDS ?= 60
@@ -93,6 +98,10 @@ fuzz: fuzz-deps build-fuzz
 	    2>build/fuzz/$$family.log || { tail -40 build/fuzz/$$family.log; exit 1; }; \
 	  grep -E 'stat::number_of_executed_units' build/fuzz/$$family.log || true; \
 	done
+
+# The reference page of every exported routine, generated from the tables.
+docs: build-linux
+	@cp build/linux/glue/routines.md docs/routines.md
 
 clean:
 	rm -rf build

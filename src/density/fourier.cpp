@@ -1,0 +1,410 @@
+// Twiddle tables, the choice of kernels and the transforms put together from them.
+//
+// The rotation recurrences run once per span (and per length for the untangling), in
+// the order the plain algorithm runs them, and their values are kept in tables that
+// live as long as the library: no transform then waits on the recurrence's chain of
+// dependent multiplications. The tables are published with an atomic exchange, so the
+// transforms stay safe to call from several threads at once.
+#include "density/fourier.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <utility>
+
+#if defined(_MSC_VER)
+#include <intrin.h>
+#elif defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <cpuid.h>
+#endif
+
+namespace vlx::density {
+namespace {
+
+constexpr int max_table_log2 = 21;  // spans and lengths with cached tables
+
+double pi() { return 4.0 * std::atan(1.0); }
+
+// The rotation by 2 pi / span: d = -2 sin^2(pi / span), e = sin(2 pi / span).
+struct Rotation {
+    double d, e;
+};
+Rotation rotation_of(double span) {
+    const double half = std::sin(pi() / span);
+    return {-2.0 * half * half, std::sin(2.0 * pi() / span)};
+}
+
+// The twiddle w of the radix-4 pass turned on by +2 pi / span.
+void turn_forward(double& wc, double& ws, const Rotation& r) {
+    const double c = wc + wc * r.d - ws * r.e;
+    const double s = ws + wc * r.e + ws * r.d;
+    const double f = 1.5 - 0.5 * (c * c + s * s);
+    wc = c * f;
+    ws = s * f;
+}
+
+// The rotation (c, s) of the untangling turned on by -2 pi / n.
+void turn_backward(double& c, double& s, const Rotation& r) {
+    const double c1 = c + c * r.d + s * r.e;
+    const double s1 = s + s * r.d - c * r.e;
+    const double f = 1.5 - 0.5 * (c1 * c1 + s1 * s1);
+    c = c1 * f;
+    s = s1 * f;
+}
+
+double* span_table_made(int log2_span) {
+    const std::size_t k = std::size_t{1} << (log2_span - 2);
+    double* table = new (std::nothrow) double[2 * k];
+    if (table == nullptr) return nullptr;
+    const Rotation r = rotation_of(static_cast<double>(std::size_t{1} << log2_span));
+    double wc = 1.0, ws = 0.0;
+    for (std::size_t j = 0; j < k; ++j) {
+        table[j] = wc;
+        table[k + j] = ws;
+        if (j + 1 < k) turn_forward(wc, ws, r);
+    }
+    return table;
+}
+
+double* tangle_table_made(int log2_length) {
+    const std::size_t n = std::size_t{1} << log2_length, q = n / 4;
+    double* table = new (std::nothrow) double[2 * q];
+    if (table == nullptr) return nullptr;
+    const Rotation r = rotation_of(static_cast<double>(n));
+    double c = 1.0, s = 0.0;
+    table[0] = c;
+    table[q] = s;
+    for (std::size_t j = 1; j < q; ++j) {
+        turn_backward(c, s, r);
+        table[j] = c;
+        table[q + j] = s;
+    }
+    return table;
+}
+
+std::atomic<const double*> span_tables[max_table_log2 + 1];
+std::atomic<const double*> tangle_tables[max_table_log2 + 1];
+
+template <class Make>
+const double* cached(std::atomic<const double*>& slot, Make make, int log2) {
+    const double* table = slot.load(std::memory_order_acquire);
+    if (table != nullptr) return table;
+    double* made = make(log2);
+    if (made == nullptr) return nullptr;
+    const double* expected = nullptr;
+    if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
+                                     std::memory_order_acquire))
+        return made;
+    delete[] made;  // another thread was first
+    return expected;
+}
+
+// Fills spans[b] for every pass of a transform of 2^log2_length points that uses
+// twiddles (spans of 8 and more, in steps of 4). False when memory is short.
+bool spans_of(int log2_length, const double* spans[max_table_log2 + 1]) {
+    for (int b = 0; b <= max_table_log2; ++b) spans[b] = nullptr;
+    for (int b = log2_length; b >= 3; b -= 2) {
+        spans[b] = cached(span_tables[b], span_table_made, b);
+        if (spans[b] == nullptr) return false;
+    }
+    return true;
+}
+
+const double* tangle_table(int log2_length) {
+    return cached(tangle_tables[log2_length], tangle_table_made, log2_length);
+}
+
+bool processor_has_avx() {
+#if defined(_MSC_VER) && defined(_M_X64)
+    int info[4];
+    __cpuid(info, 1);
+    const bool avx = (info[2] & (1 << 28)) != 0, osxsave = (info[2] & (1 << 27)) != 0;
+    return avx && osxsave && (_xgetbv(0) & 6) == 6;
+#elif defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
+    if ((c & (1u << 28)) == 0 || (c & (1u << 27)) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & 6u) == 6u;  // the system saves the vector registers
+#else
+    return false;
+#endif
+}
+
+// The widest set, no wider than preferred, whose closing tile fits the length.
+const FourierKernels& fitting(const FourierKernels* preferred, int log2_length) {
+    const FourierKernels* sets[3];
+    const int count = available_kernels(sets);
+    const int limit = preferred != nullptr ? preferred->width : sets[0]->width;
+    for (int k = 0; k < count; ++k)
+        if (sets[k]->width <= limit &&
+            sets[k]->width * tile_points(log2_length) <= (1 << log2_length))
+            return *sets[k];
+    return scalar_fourier_kernels;
+}
+
+// One radix-4 pass of span `span` over all n points (stride apart), forming its
+// twiddles as it goes.
+void plain_pass(double* re, double* im, std::ptrdiff_t stride, std::ptrdiff_t n,
+                std::ptrdiff_t span) {
+    const std::ptrdiff_t k = span / 4;
+    const Rotation r = rotation_of(static_cast<double>(span));
+    double wc = 1.0, ws = 0.0;
+    for (std::ptrdiff_t j = 0; j < k; ++j) {
+        const double c2 = wc * wc - ws * ws, s2 = 2.0 * wc * ws;
+        const double c3 = c2 * wc - s2 * ws, s3 = ws * c2 + s2 * wc;
+        for (std::ptrdiff_t i = j; i < n; i += span) {
+            double* pr[4];
+            double* pi_[4];
+            for (int m = 0; m < 4; ++m) {
+                pr[m] = re + (i + m * k) * stride;
+                pi_[m] = im + (i + m * k) * stride;
+            }
+            const double a0r = *pr[0] + *pr[2], a0i = *pi_[0] + *pi_[2];
+            const double a1r = *pr[0] - *pr[2], a1i = *pi_[0] - *pi_[2];
+            const double a2r = *pr[1] + *pr[3], a2i = *pi_[1] + *pi_[3];
+            const double a3r = *pr[1] - *pr[3], a3i = *pi_[1] - *pi_[3];
+            *pr[0] = a0r + a2r;
+            *pi_[0] = a0i + a2i;
+            const double r1 = a0r - a2r, q1 = a0i - a2i;
+            const double r2 = a1r + a3i, q2 = a1i - a3r;
+            const double r3 = a1r - a3i, q3 = a1i + a3r;
+            if (j == 0) {
+                *pr[1] = r1, *pi_[1] = q1;
+                *pr[2] = r2, *pi_[2] = q2;
+                *pr[3] = r3, *pi_[3] = q3;
+            } else {
+                *pr[1] = r1 * c2 + q1 * s2, *pi_[1] = q1 * c2 - r1 * s2;
+                *pr[2] = r2 * wc + q2 * ws, *pi_[2] = q2 * wc - r2 * ws;
+                *pr[3] = r3 * c3 + q3 * s3, *pi_[3] = q3 * c3 - r3 * s3;
+            }
+        }
+        if (j + 1 < k) turn_forward(wc, ws, r);
+    }
+}
+
+void negate(double* v, std::ptrdiff_t stride, std::ptrdiff_t n) {
+    for (std::ptrdiff_t i = 0; i < n; ++i) v[i * stride] = -v[i * stride];
+}
+
+// All passes and the closing step of the complex transform, stride apart.
+void plain_complex(double* re, double* im, std::ptrdiff_t stride, int log2_length,
+                   int direction) {
+    const std::ptrdiff_t n = std::ptrdiff_t{1} << log2_length;
+    if (direction == 0) return;
+    if (direction < 0) negate(im, stride, n);
+    std::ptrdiff_t span = n;
+    for (; span >= 4; span /= 4) plain_pass(re, im, stride, n, span);
+    if (span == 2) {
+        for (std::ptrdiff_t i = 0; i < n; i += 2) {
+            double& r0 = re[i * stride];
+            double& r1 = re[(i + 1) * stride];
+            double& i0 = im[i * stride];
+            double& i1 = im[(i + 1) * stride];
+            const double sr = r0 + r1, si = i0 + i1, dr = r0 - r1, di = i0 - i1;
+            r0 = sr, i0 = si, r1 = dr, i1 = di;
+        }
+    }
+    if (direction < 0) {
+        negate(im, stride, n);
+    } else {
+        const double scale = 1.0 / static_cast<double>(n);
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            re[i * stride] *= scale;
+            im[i * stride] *= scale;
+        }
+    }
+}
+
+// The values at 0, n/4, n/2 and 3n/4, which have no partner in the pairs loop.
+void untangle_ends(double* x, int n) {
+    const int h = n / 2, q = n / 4;
+    const double first = x[0], middle = x[h];
+    x[0] = 0.5 * (first + middle);
+    x[h] = 0.5 * (first - middle);
+    x[q] = 0.5 * x[q];
+    x[q + h] = -0.5 * x[q + h];
+}
+
+void retangle_ends(double* x, int n) {
+    const int h = n / 2, q = n / 4;
+    const double first = x[0], middle = x[h];
+    x[0] = first + middle;
+    x[h] = first - middle;
+    x[q] = 2.0 * x[q];
+    x[q + h] = -2.0 * x[q + h];
+}
+
+unsigned reversed(unsigned v, int bits) {
+    unsigned r = 0;
+    for (int b = 0; b < bits; ++b, v >>= 1) r = (r << 1) | (v & 1u);
+    return r;
+}
+
+}  // namespace
+
+int available_kernels(const FourierKernels* sets[3]) {
+    struct Available {
+        const FourierKernels* sets[3];
+        int count = 0;
+        Available() {
+            if (avx_fourier_kernels != nullptr && processor_has_avx()) sets[count++] = avx_fourier_kernels;
+            if (sse2_fourier_kernels != nullptr) sets[count++] = sse2_fourier_kernels;
+            sets[count++] = &scalar_fourier_kernels;
+        }
+    };
+    static const Available available;  // the processor is asked once
+    for (int k = 0; k < available.count; ++k) sets[k] = available.sets[k];
+    return available.count;
+}
+
+int real_length_exponent(int n) {
+    int candidate = 1 << min_real_log2;
+    for (int m = min_real_log2; m <= max_real_log2; ++m, candidate *= 2)
+        if (n == candidate) return m;
+    return 0;
+}
+
+// In place by tiles: with the index split into high, middle and low parts of h, b - 2h
+// and h bits, the tile of middle part m (rows: high part, columns: low part) and the
+// tile of the reversed middle part trade places, each transposed with its rows and
+// columns in reversed order. Every row is a run of 2^h neighbours.
+void bit_reverse(double* x, int bits) {
+    if (bits <= 1) return;
+    const std::size_t n = std::size_t{1} << bits;
+    if (bits < 6) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t r = reversed(static_cast<unsigned>(i), bits);
+            if (i < r) std::swap(x[i], x[r]);
+        }
+        return;
+    }
+    const int h = bits >= 10 ? 5 : bits / 2;
+    const std::size_t t = std::size_t{1} << h;
+    const std::size_t stride = std::size_t{1} << (bits - h);
+    const int middle_bits = bits - 2 * h;
+    unsigned char turned[32];
+    for (std::size_t i = 0; i < t; ++i) turned[i] = static_cast<unsigned char>(reversed(static_cast<unsigned>(i), h));
+    double a[32 * 32], b[32 * 32];
+    const std::size_t middles = std::size_t{1} << middle_bits;
+    for (std::size_t m = 0; m < middles; ++m) {
+        const std::size_t m2 = reversed(static_cast<unsigned>(m), middle_bits);
+        if (m2 < m) continue;
+        double* ta = x + m * t;
+        double* tb = x + m2 * t;
+        for (std::size_t row = 0; row < t; ++row)
+            for (std::size_t col = 0; col < t; ++col) a[row * t + col] = ta[row * stride + col];
+        if (m2 == m) {
+            for (std::size_t row = 0; row < t; ++row)
+                for (std::size_t col = 0; col < t; ++col)
+                    ta[row * stride + col] = a[turned[col] * t + turned[row]];
+        } else {
+            for (std::size_t row = 0; row < t; ++row)
+                for (std::size_t col = 0; col < t; ++col) b[row * t + col] = tb[row * stride + col];
+            for (std::size_t row = 0; row < t; ++row)
+                for (std::size_t col = 0; col < t; ++col) {
+                    ta[row * stride + col] = b[turned[col] * t + turned[row]];
+                    tb[row * stride + col] = a[turned[col] * t + turned[row]];
+                }
+        }
+    }
+}
+
+void plain_complex_transform(double* re, double* im, int log2_length, int direction) {
+    plain_complex(re, im, 1, log2_length, direction);
+}
+
+void plain_real_forward(double* x, int m) {
+    const int n = 1 << m, h = n / 2, q = n / 4;
+    plain_complex(x, x + 1, 2, m - 1, 1);  // even and odd samples as one complex sequence
+    bit_reverse(x, m);
+    untangle_ends(x, n);
+    const Rotation r = rotation_of(static_cast<double>(n));
+    double c = 1.0, s = 0.0;
+    for (int j = 1; j < q; ++j) {
+        turn_backward(c, s, r);
+        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
+        const double A = (x[b] + x[a]) * 0.25, B = (x[a2] - x[b2]) * 0.25;
+        const double C = (x[b2] + x[a2]) * 0.25, D = (x[b] - x[a]) * 0.25;
+        const double t1 = c * C - s * D, t2 = c * D + s * C;
+        x[a] = A + t1;
+        x[a2] = t2 + B;
+        x[b] = A - t1;
+        x[b2] = t2 - B;
+    }
+}
+
+void plain_real_inverse(double* x, int m) {
+    const int n = 1 << m, h = n / 2, q = n / 4;
+    retangle_ends(x, n);
+    const Rotation r = rotation_of(static_cast<double>(n));
+    double c = 1.0, s = 0.0;
+    for (int j = 1; j < q; ++j) {
+        turn_backward(c, s, r);
+        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
+        const double A = x[b] + x[a], B = x[a2] - x[b2];
+        const double D = x[a] - x[b], C = x[b2] + x[a2];
+        const double t1 = c * D + s * C, t2 = c * C - s * D;
+        x[a] = A - t2;
+        x[a2] = t1 + B;
+        x[b] = t2 + A;
+        x[b2] = t1 - B;
+    }
+    plain_complex(x, x + h, 1, m - 1, -1);
+    bit_reverse(x, m);
+}
+
+void real_forward(double* x, int m, const FourierKernels* lanes) {
+    const int n = 1 << m, h = n / 2, q = n / 4;
+    const double* spans[max_table_log2 + 1];
+    const double* tangle = tangle_table(m);
+    if (tangle == nullptr || !spans_of(m - 1, spans)) return plain_real_forward(x, m);
+    const FourierKernels& kernels = fitting(lanes, m - 1);
+    kernels.complex_interleaved(x, m - 1, 1.0 / h, spans);
+    bit_reverse(x, m);
+    untangle_ends(x, n);
+    kernels.untangle(x, n, tangle, tangle + q);
+}
+
+void real_inverse(double* x, int m, const FourierKernels* lanes) {
+    const int n = 1 << m, h = n / 2, q = n / 4;
+    const double* spans[max_table_log2 + 1];
+    const double* tangle = tangle_table(m);
+    if (tangle == nullptr || !spans_of(m - 1, spans)) return plain_real_inverse(x, m);
+    const FourierKernels& kernels = fitting(lanes, m - 1);
+    retangle_ends(x, n);
+    kernels.retangle(x, n, tangle, tangle + q);
+    kernels.complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary, 0.0,
+                          spans);
+    bit_reverse(x, m);
+}
+
+void complex_transform(double* re, double* im, int log2_length, int direction,
+                       const FourierKernels* lanes) {
+    if (direction == 0) return;
+    const std::ptrdiff_t n = std::ptrdiff_t{1} << log2_length;
+    const int input = direction < 0 ? input_negated_imaginary : input_plain;
+    const int output = direction < 0 ? output_negated_imaginary : output_scaled;
+    const double scale = 1.0 / static_cast<double>(n);
+    // Spans beyond the tables: those passes run plainly over the whole array, then the
+    // kernels finish each block of the largest tabled span.
+    int log2_block = log2_length;
+    while (log2_block > max_table_log2) log2_block -= 2;
+    const double* spans[max_table_log2 + 1];
+    if (!spans_of(log2_block, spans)) return plain_complex_transform(re, im, log2_length, direction);
+    const FourierKernels& kernels = fitting(lanes, log2_block);
+    if (log2_block == log2_length) {
+        kernels.complex_split(re, im, log2_length, input, output, scale, spans);
+        return;
+    }
+    if (direction < 0) negate(im, 1, n);
+    for (int b = log2_length; b > log2_block; b -= 2)
+        plain_pass(re, im, 1, n, std::ptrdiff_t{1} << b);
+    const std::ptrdiff_t block = std::ptrdiff_t{1} << log2_block;
+    for (std::ptrdiff_t base = 0; base < n; base += block)
+        kernels.complex_split(re + base, im + base, log2_block, input_plain, output, scale, spans);
+}
+
+}  // namespace vlx::density

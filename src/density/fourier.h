@@ -1,0 +1,33 @@
+#pragma once
+// The real and complex Fourier transforms inside the library. Lengths are given by
+// their base-2 logarithm; the exported routines check the caller's lengths first.
+#include "density/fourier_kernels_api.h"
+
+namespace vlx::density {
+
+// Lengths of the real transforms: 2^3 .. 2^21.
+constexpr int min_real_log2 = 3;
+constexpr int max_real_log2 = 21;
+// The exponent m with n = 2^m, 3 <= m <= 21, as the real transforms test it; 0 otherwise.
+int real_length_exponent(int n);
+
+// Kernel sets to use: null means the widest that the processor has. Tests pass one to
+// hold every set against the plain algorithm.
+void real_forward(double* x, int log2_length, const FourierKernels* lanes = nullptr);
+void real_inverse(double* x, int log2_length, const FourierKernels* lanes = nullptr);
+// Complex transform of 2^log2_length points (log2_length >= 2); direction > 0 forward
+// with factor 1/n, < 0 backward, 0 nothing. Output in bit-reversed order.
+void complex_transform(double* re, double* im, int log2_length, int direction,
+                       const FourierKernels* lanes = nullptr);
+// Bit reversal of x[0 .. 2^bits), any bits from 0 to 30.
+void bit_reverse(double* x, int bits);
+// The plain algorithm with the rotations formed as it goes, for when the twiddle tables
+// cannot be had.
+void plain_real_forward(double* x, int log2_length);
+void plain_real_inverse(double* x, int log2_length);
+void plain_complex_transform(double* re, double* im, int log2_length, int direction);
+
+// The kernel sets this processor can run, widest first, ending with the scalar set.
+int available_kernels(const FourierKernels* sets[3]);
+
+}  // namespace vlx::density

@@ -1,0 +1,370 @@
+#pragma once
+// The passes of the complex transform as templates over a lane type. Every lane does
+// exactly the operations of one butterfly of the plain algorithm, in the same order;
+// what changes is which butterflies run together and when.
+//
+// A lane type L provides: reg, width, load, store, broadcast, add, sub, mul, negate,
+// reverse (lane order), transpose (width x width registers), split_pair / join_pair
+// (interleaved re, im pairs <-> a register of real and one of imaginary parts) and
+// first_lane_from (lane 0 from the second argument, the others from the first).
+//
+// Everything here has internal linkage: each kernel unit gets its own copy, built for
+// its own instructions. No standard library: see fourier_kernels_api.h.
+#include "density/fourier_kernels_api.h"
+
+namespace vlx::density {
+namespace {
+
+// Layouts of the points. Split: real parts and imaginary parts in two arrays. Blocked:
+// for every W consecutive points (W the lane width) their W real parts, then their W
+// imaginary parts; with W = 1 this is the interleaved order.
+struct Split {
+    double* re;
+    double* im;
+};
+struct Blocked {
+    double* x;
+};
+
+enum LoadMode { load_plain, load_negated, load_interleaved };
+enum StoreMode { store_plain, store_negated, store_scaled, store_scaled_interleaved };
+
+template <class L>
+struct Twiddle {
+    typename L::reg c1, s1, c2, s2, c3, s3;
+};
+
+// w, w^2 and w^3 as the plain algorithm forms them.
+template <class L>
+inline Twiddle<L> powers(typename L::reg c, typename L::reg s) {
+    Twiddle<L> w;
+    w.c1 = c;
+    w.s1 = s;
+    w.c2 = L::sub(L::mul(c, c), L::mul(s, s));
+    w.s2 = L::mul(L::mul(L::broadcast(2.0), c), s);
+    w.c3 = L::sub(L::mul(w.c2, c), L::mul(w.s2, s));
+    w.s3 = L::add(L::mul(s, w.c2), L::mul(w.s2, c));
+    return w;
+}
+
+// (r + i q) times the conjugate of (c, s).
+template <class L>
+inline void rotate(typename L::reg& r, typename L::reg& q, typename L::reg c, typename L::reg s) {
+    const typename L::reg nr = L::add(L::mul(r, c), L::mul(q, s));
+    const typename L::reg nq = L::sub(L::mul(q, c), L::mul(r, s));
+    r = nr;
+    q = nq;
+}
+
+// One radix-4 butterfly per lane on points z0..z3 (real parts r, imaginary parts i).
+// Mode 0: no twiddles (J = 1); 1: twiddled; 2: twiddled except lane 0, which is J = 1.
+template <class L, int Mode>
+inline void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) {
+    using R = typename L::reg;
+    const R a0r = L::add(r[0], r[2]), a0i = L::add(i[0], i[2]);
+    const R a1r = L::sub(r[0], r[2]), a1i = L::sub(i[0], i[2]);
+    const R a2r = L::add(r[1], r[3]), a2i = L::add(i[1], i[3]);
+    const R a3r = L::sub(r[1], r[3]), a3i = L::sub(i[1], i[3]);
+    r[0] = L::add(a0r, a2r);
+    i[0] = L::add(a0i, a2i);
+    const R r1 = L::sub(a0r, a2r), q1 = L::sub(a0i, a2i);  // a0 - a2
+    const R r2 = L::add(a1r, a3i), q2 = L::sub(a1i, a3r);  // a1 - i a3
+    const R r3 = L::sub(a1r, a3i), q3 = L::add(a1i, a3r);  // a1 + i a3
+    if constexpr (Mode == 0) {
+        r[1] = r1, i[1] = q1;
+        r[2] = r2, i[2] = q2;
+        r[3] = r3, i[3] = q3;
+    } else {
+        R t1r = r1, t1i = q1, t2r = r2, t2i = q2, t3r = r3, t3i = q3;
+        rotate<L>(t1r, t1i, w.c2, w.s2);
+        rotate<L>(t2r, t2i, w.c1, w.s1);
+        rotate<L>(t3r, t3i, w.c3, w.s3);
+        if constexpr (Mode == 2) {
+            t1r = L::first_lane_from(t1r, r1), t1i = L::first_lane_from(t1i, q1);
+            t2r = L::first_lane_from(t2r, r2), t2i = L::first_lane_from(t2i, q2);
+            t3r = L::first_lane_from(t3r, r3), t3i = L::first_lane_from(t3i, q3);
+        }
+        r[1] = t1r, i[1] = t1i;
+        r[2] = t2r, i[2] = t2i;
+        r[3] = t3r, i[3] = t3i;
+    }
+}
+
+template <class L>
+inline void radix2(typename L::reg& r0, typename L::reg& i0, typename L::reg& r1,
+                   typename L::reg& i1) {
+    const typename L::reg sr = L::add(r0, r1), si = L::add(i0, i1);
+    const typename L::reg dr = L::sub(r0, r1), di = L::sub(i0, i1);
+    r0 = sr, i0 = si, r1 = dr, i1 = di;
+}
+
+// Loads and stores of W points starting at p (a multiple of W).
+template <class L, int Mode>
+inline void load(const Split& a, int p, typename L::reg& r, typename L::reg& i) {
+    r = L::load(a.re + p);
+    i = L::load(a.im + p);
+    if constexpr (Mode == load_negated) i = L::negate(i);
+}
+template <class L, int Mode>
+inline void load(const Blocked& a, int p, typename L::reg& r, typename L::reg& i) {
+    const typename L::reg first = L::load(a.x + 2 * p), second = L::load(a.x + 2 * p + L::width);
+    if constexpr (Mode == load_interleaved) {
+        L::split_pair(first, second, r, i);
+    } else {
+        r = first;
+        i = second;
+    }
+}
+template <class L>
+inline void store(const Split& a, int p, typename L::reg r, typename L::reg i) {
+    L::store(a.re + p, r);
+    L::store(a.im + p, i);
+}
+template <class L>
+inline void store(const Blocked& a, int p, typename L::reg r, typename L::reg i) {
+    L::store(a.x + 2 * p, r);
+    L::store(a.x + 2 * p + L::width, i);
+}
+
+// One radix-4 pass of span 4k over the points [begin, begin + length), k >= W.
+// Twiddles are formed once per group of W values of J and serve every block.
+template <class L, int Load, class Layout>
+void radix4_pass(const Layout& a, int begin, int length, int k, const double* table) {
+    using R = typename L::reg;
+    const int span = 4 * k;
+    const double* cosines = table;
+    const double* sines = table + k;
+    for (int j = 0; j < k; j += L::width) {
+        const Twiddle<L> w = powers<L>(L::load(cosines + j), L::load(sines + j));
+        for (int p = begin + j; p < begin + length; p += span) {
+            R r[4], i[4];
+            for (int m = 0; m < 4; ++m) load<L, Load>(a, p + m * k, r[m], i[m]);
+            if (j == 0) {
+                if constexpr (L::width == 1)
+                    radix4<L, 0>(r, i, w);
+                else
+                    radix4<L, 2>(r, i, w);
+            } else {
+                radix4<L, 1>(r, i, w);
+            }
+            for (int m = 0; m < 4; ++m) store<L>(a, p + m * k, r[m], i[m]);
+        }
+    }
+}
+
+// The closing passes on tiles of W * E points: E = 4 runs the pass of span 4, E = 8
+// the pass of span 8 and then the radix-2 pass. In a tile, register u[k] lane t holds
+// point E t + k, so that every closing butterfly is lane-wise.
+template <class L, int E, int Load, int Store, class Layout>
+void closing_tiles(const Layout& a, int begin, int length, double scale, const double* span8) {
+    using R = typename L::reg;
+    constexpr int W = L::width;
+    constexpr int groups = E / W;  // rows of W points in one lane of the tile
+    Twiddle<L> w8{};
+    if constexpr (E == 8) w8 = powers<L>(L::broadcast(span8[1]), L::broadcast(span8[2 + 1]));
+    const R factor = L::broadcast(scale);
+    for (int base = begin; base < begin + length; base += W * E) {
+        R ur[E], ui[E];
+        for (int g = 0; g < groups; ++g) {
+            R rr[W], ri[W];
+            for (int t = 0; t < W; ++t) load<L, Load>(a, base + W * (groups * t + g), rr[t], ri[t]);
+            L::transpose(rr);
+            L::transpose(ri);
+            for (int c = 0; c < W; ++c) ur[g * W + c] = rr[c], ui[g * W + c] = ri[c];
+        }
+        if constexpr (E == 4) {
+            radix4<L, 0>(ur, ui, w8);
+        } else {
+            R r[4], i[4];
+            for (int m = 0; m < 4; ++m) r[m] = ur[2 * m], i[m] = ui[2 * m];
+            radix4<L, 0>(r, i, w8);
+            for (int m = 0; m < 4; ++m) ur[2 * m] = r[m], ui[2 * m] = i[m];
+            for (int m = 0; m < 4; ++m) r[m] = ur[2 * m + 1], i[m] = ui[2 * m + 1];
+            radix4<L, 1>(r, i, w8);
+            for (int m = 0; m < 4; ++m) ur[2 * m + 1] = r[m], ui[2 * m + 1] = i[m];
+            for (int m = 0; m < 8; m += 2) radix2<L>(ur[m], ui[m], ur[m + 1], ui[m + 1]);
+        }
+        for (int e = 0; e < E; ++e) {
+            if constexpr (Store == store_negated) ui[e] = L::negate(ui[e]);
+            if constexpr (Store == store_scaled || Store == store_scaled_interleaved) {
+                ur[e] = L::mul(ur[e], factor);
+                ui[e] = L::mul(ui[e], factor);
+            }
+        }
+        if constexpr (Store == store_scaled_interleaved && W > 1) {
+            // Lane t of the tile is the 2E doubles from 2 (base + E t), interleaved.
+            constexpr int pairs = W / 2;  // points in one register of interleaved output
+            for (int v = 0; v < 2 * E / W; ++v) {
+                R rows[W];
+                for (int c = 0; c < pairs; ++c) {
+                    rows[2 * c] = ur[v * pairs + c];
+                    rows[2 * c + 1] = ui[v * pairs + c];
+                }
+                L::transpose(rows);
+                for (int t = 0; t < W; ++t) L::store(a.x + 2 * (base + E * t) + W * v, rows[t]);
+            }
+        } else {
+            for (int g = 0; g < groups; ++g) {
+                R rr[W], ri[W];
+                for (int c = 0; c < W; ++c) rr[c] = ur[g * W + c], ri[c] = ui[g * W + c];
+                L::transpose(rr);
+                L::transpose(ri);
+                for (int t = 0; t < W; ++t) store<L>(a, base + W * (groups * t + g), rr[t], ri[t]);
+            }
+        }
+    }
+}
+
+// Points that one block holds while all its remaining passes run on it.
+constexpr int cache_block = 1 << 11;
+
+template <class L, int Load, int Store, class Layout>
+void transform_block(const Layout& a, int begin, int log2_length, int log2_total, double scale,
+                     SpanTables spans, bool first) {
+    constexpr int E_even = 4, E_odd = 8;
+    const int E = log2_total % 2 == 0 ? E_even : E_odd;
+    const int length = 1 << log2_length;
+    if (length <= cache_block || length / 4 <= E) {
+        int span = length, log2_span = log2_length;
+        if (span > E) {
+            if (first)
+                radix4_pass<L, Load>(a, begin, length, span / 4, spans[log2_span]);
+            else
+                radix4_pass<L, load_plain>(a, begin, length, span / 4, spans[log2_span]);
+            span /= 4, log2_span -= 2;
+            first = false;
+        }
+        for (; span > E; span /= 4, log2_span -= 2)
+            radix4_pass<L, load_plain>(a, begin, length, span / 4, spans[log2_span]);
+        const double* span8 = spans[3];
+        if (E == E_even) {
+            if (first)
+                closing_tiles<L, E_even, Load, Store>(a, begin, length, scale, span8);
+            else
+                closing_tiles<L, E_even, load_plain, Store>(a, begin, length, scale, span8);
+        } else {
+            if (first)
+                closing_tiles<L, E_odd, Load, Store>(a, begin, length, scale, span8);
+            else
+                closing_tiles<L, E_odd, load_plain, Store>(a, begin, length, scale, span8);
+        }
+        return;
+    }
+    if (first)
+        radix4_pass<L, Load>(a, begin, length, length / 4, spans[log2_length]);
+    else
+        radix4_pass<L, load_plain>(a, begin, length, length / 4, spans[log2_length]);
+    for (int q = 0; q < 4; ++q)
+        transform_block<L, load_plain, Store>(a, begin + q * (length / 4), log2_length - 2,
+                                              log2_total, scale, spans, false);
+}
+
+template <class L>
+void complex_split(double* re, double* im, int log2_length, int input, int output, double scale,
+                   SpanTables spans) {
+    const Split a{re, im};
+    const bool negate_in = input == input_negated_imaginary;
+    switch (output) {
+        case output_negated_imaginary:
+            if (negate_in)
+                transform_block<L, load_negated, store_negated>(a, 0, log2_length, log2_length, scale, spans, true);
+            else
+                transform_block<L, load_plain, store_negated>(a, 0, log2_length, log2_length, scale, spans, true);
+            break;
+        case output_scaled:
+            if (negate_in)
+                transform_block<L, load_negated, store_scaled>(a, 0, log2_length, log2_length, scale, spans, true);
+            else
+                transform_block<L, load_plain, store_scaled>(a, 0, log2_length, log2_length, scale, spans, true);
+            break;
+        default:
+            if (negate_in)
+                transform_block<L, load_negated, store_plain>(a, 0, log2_length, log2_length, scale, spans, true);
+            else
+                transform_block<L, load_plain, store_plain>(a, 0, log2_length, log2_length, scale, spans, true);
+            break;
+    }
+}
+
+template <class L>
+void complex_interleaved(double* x, int log2_length, double scale, SpanTables spans) {
+    const Blocked a{x};
+    transform_block<L, load_interleaved, store_scaled_interleaved>(a, 0, log2_length, log2_length,
+                                                                   scale, spans, true);
+}
+
+// Untangling of the two half-length spectra, k = 2 .. n/4 (j = k - 1), W values of j
+// at a time; the partners h - j and n - j run backwards.
+template <class L>
+void untangle(double* x, int n, const double* cosines, const double* sines) {
+    using R = typename L::reg;
+    constexpr int W = L::width;
+    const int h = n / 2, q = n / 4;
+    const R quarter = L::broadcast(0.25);
+    int j = 1;
+    for (; j + W <= q; j += W) {
+        const R c = L::load(cosines + j), s = L::load(sines + j);
+        const R xa = L::load(x + j), xa2 = L::load(x + h + j);
+        const R xb = L::reverse(L::load(x + h - j - W + 1));
+        const R xb2 = L::reverse(L::load(x + n - j - W + 1));
+        const R A = L::mul(L::add(xb, xa), quarter), B = L::mul(L::sub(xa2, xb2), quarter);
+        const R C = L::mul(L::add(xb2, xa2), quarter), D = L::mul(L::sub(xb, xa), quarter);
+        const R t1 = L::sub(L::mul(c, C), L::mul(s, D)), t2 = L::add(L::mul(c, D), L::mul(s, C));
+        L::store(x + j, L::add(A, t1));
+        L::store(x + h + j, L::add(t2, B));
+        L::store(x + h - j - W + 1, L::reverse(L::sub(A, t1)));
+        L::store(x + n - j - W + 1, L::reverse(L::sub(t2, B)));
+    }
+    for (; j < q; ++j) {
+        const double c = cosines[j], s = sines[j];
+        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
+        const double A = (x[b] + x[a]) * 0.25, B = (x[a2] - x[b2]) * 0.25;
+        const double C = (x[b2] + x[a2]) * 0.25, D = (x[b] - x[a]) * 0.25;
+        const double t1 = c * C - s * D, t2 = c * D + s * C;
+        x[a] = A + t1;
+        x[a2] = t2 + B;
+        x[b] = A - t1;
+        x[b2] = t2 - B;
+    }
+}
+
+template <class L>
+void retangle(double* x, int n, const double* cosines, const double* sines) {
+    using R = typename L::reg;
+    constexpr int W = L::width;
+    const int h = n / 2, q = n / 4;
+    int j = 1;
+    for (; j + W <= q; j += W) {
+        const R c = L::load(cosines + j), s = L::load(sines + j);
+        const R xa = L::load(x + j), xa2 = L::load(x + h + j);
+        const R xb = L::reverse(L::load(x + h - j - W + 1));
+        const R xb2 = L::reverse(L::load(x + n - j - W + 1));
+        const R A = L::add(xb, xa), B = L::sub(xa2, xb2);
+        const R D = L::sub(xa, xb), C = L::add(xb2, xa2);
+        const R t1 = L::add(L::mul(c, D), L::mul(s, C)), t2 = L::sub(L::mul(c, C), L::mul(s, D));
+        L::store(x + j, L::sub(A, t2));
+        L::store(x + h + j, L::add(t1, B));
+        L::store(x + h - j - W + 1, L::reverse(L::add(t2, A)));
+        L::store(x + n - j - W + 1, L::reverse(L::sub(t1, B)));
+    }
+    for (; j < q; ++j) {
+        const double c = cosines[j], s = sines[j];
+        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
+        const double A = x[b] + x[a], B = x[a2] - x[b2];
+        const double D = x[a] - x[b], C = x[b2] + x[a2];
+        const double t1 = c * D + s * C, t2 = c * C - s * D;
+        x[a] = A - t2;
+        x[a2] = t1 + B;
+        x[b] = t2 + A;
+        x[b2] = t1 - B;
+    }
+}
+
+template <class L>
+constexpr FourierKernels kernels_of() {
+    return FourierKernels{L::width, complex_split<L>, complex_interleaved<L>, untangle<L>,
+                          retangle<L>};
+}
+
+}  // namespace
+}  // namespace vlx::density

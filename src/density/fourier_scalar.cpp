@@ -1,0 +1,16 @@
+// Transform kernels on plain doubles, and on SSE2 registers where the target has them.
+#include "density/fourier_kernels.h"
+#include "density/fourier_lanes.h"
+
+namespace vlx::density {
+
+const FourierKernels scalar_fourier_kernels = kernels_of<ScalarLanes>();
+
+#if defined(VLX_HAVE_SSE2)
+static const FourierKernels sse2_kernels = kernels_of<Sse2Lanes>();
+const FourierKernels* const sse2_fourier_kernels = &sse2_kernels;
+#else
+const FourierKernels* const sse2_fourier_kernels = nullptr;
+#endif
+
+}  // namespace vlx::density

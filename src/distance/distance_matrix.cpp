@@ -1,0 +1,302 @@
+// G03EAF$: the arguments, scales and failure codes of the distance matrix, and the road to
+// the pair kernels (Bray-Curtis, Canberra) or to the module (every other measure).
+#include "distance/distance_matrix.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "distance/pair_kernels.h"
+#include "frame/getifa.h"
+#include "module_words.h"
+
+namespace vlx::distance {
+namespace {
+
+enum class Mode { initialise, update };
+enum class Measure { bray_curtis, canberra };  // the measures done here
+enum class Scaling { standard_deviation, range, given, unscaled };
+
+template <class Code>
+struct Letter {
+    char letter;  // upper case; lower case means the same
+    Code code;
+};
+
+constexpr Letter<Mode> mode_letters[] = {{'I', Mode::initialise}, {'U', Mode::update}};
+constexpr Letter<Measure> measure_letters[] = {{'B', Measure::bray_curtis},
+                                               {'C', Measure::canberra}};
+constexpr Letter<Scaling> scaling_letters[] = {{'S', Scaling::standard_deviation},
+                                               {'R', Scaling::range},
+                                               {'G', Scaling::given},
+                                               {'U', Scaling::unscaled}};
+
+// The code of the first character of text, if the table has that letter.
+template <class Code, std::size_t K>
+std::optional<Code> code_of(const char* text, const Letter<Code> (&table)[K]) {
+    const char c = *text;
+    const char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    for (const Letter<Code>& entry : table)
+        if (entry.letter == upper) return entry.code;
+    return std::nullopt;
+}
+
+// The data matrix, column-major, indices from 0.
+struct DataMatrix {
+    const double* x;
+    std::ptrdiff_t ldx;
+    int n, m;
+    const double* column(int j) const { return x + j * ldx; }
+    double at(int i, int j) const { return column(j)[i]; }
+};
+
+struct Inclusion {
+    const int* incl;
+    bool operator()(int j) const { return incl[j] > 0; }
+};
+
+// Sample standard deviation: the mean first, then the squared deviations from it.
+double standard_deviation(const double* v, int n) {
+    double sum = 0;
+    for (int i = 0; i < n; ++i) sum += v[i];
+    const double mean = sum / n;
+    double squares = 0;
+    for (int i = 0; i < n; ++i) {
+        const double deviation = v[i] - mean;
+        squares += deviation * deviation;
+    }
+    return std::sqrt(squares / (n - 1));
+}
+
+// Largest minus smallest; a value that is not a number makes the range one.
+double range(const double* v, int n) {
+    double high = v[0], low = v[0];
+    for (int i = 0; i < n; ++i) {
+        if (std::isnan(v[i])) return v[i];
+        if (v[i] > high) high = v[i];
+        if (v[i] < low) low = v[i];
+    }
+    return high - low;
+}
+
+// Scales of the included variables in increasing order, each stored as it is found;
+// the first that is not positive (not a number included) fails.
+Failure set_scales(Scaling scaling, const DataMatrix& data, Inclusion included, double* s) {
+    for (int j = 0; j < data.m; ++j) {
+        if (!included(j)) continue;
+        switch (scaling) {
+            case Scaling::standard_deviation: s[j] = standard_deviation(data.column(j), data.n); break;
+            case Scaling::range: s[j] = range(data.column(j), data.n); break;
+            case Scaling::unscaled: s[j] = 1; break;
+            case Scaling::given: break;
+        }
+        if (!(s[j] > 0)) return bad_inclusion_or_scale;
+    }
+    return succeeded;
+}
+
+// Every value of an included variable must be non-negative (not a number fails).
+bool data_non_negative(const DataMatrix& data, Inclusion included) {
+    for (int j = 0; j < data.m; ++j) {
+        if (!included(j)) continue;
+        const double* v = data.column(j);
+        for (int i = 0; i < data.n; ++i)
+            if (!(v[i] >= 0)) return false;
+    }
+    return true;
+}
+
+int included_count(int m, Inclusion included) {
+    int count = 0;
+    for (int j = 0; j < m; ++j) count += included(j) ? 1 : 0;
+    return count;
+}
+
+// visit(j, c, column) for each included variable j, c counting them from 0.
+template <class Visit>
+void for_each_included(const DataMatrix& data, Inclusion included, Visit&& visit) {
+    for (int j = 0, c = 0; j < data.m; ++j)
+        if (included(j)) visit(j, c++, data.column(j));
+}
+
+template <class T>
+std::unique_ptr<T[]> try_allocate(std::size_t count) {
+    return std::unique_ptr<T[]>(new (std::nothrow) T[count]);
+}
+
+// The packed panel of the included variables, value(v, j) standing for each value v of
+// variable j, the padding of the last block zero.
+template <class Value>
+PackedPanel fill_panel(double* storage, const DataMatrix& data, Inclusion included,
+                       Value&& value) {
+    PackedPanel panel{storage, data.n, included_count(data.m, included)};
+    const int padded = static_cast<int>(PackedPanel::blocks_for(data.n)) * PackedPanel::block_size;
+    for_each_included(data, included, [&](int j, int c, const double* v) {
+        for (int i = 0; i < data.n; ++i) panel.at(i, c) = value(v[i], j);
+        for (int i = data.n; i < padded; ++i) panel.at(i, c) = 0;
+    });
+    return panel;
+}
+
+Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
+                    bool unscaled, double* d) {
+    if (!data_non_negative(data, included)) return bad_data;
+    const int variables = included_count(data.m, included);
+    auto work = try_allocate<double>(data.n + PackedPanel::size_for(data.n, variables));
+    if (!work) return no_work_array;
+    double* totals = work.get();
+    const PackedPanel panel = fill_panel(work.get() + data.n, data, included,
+                                         [&](double v, int j) { return unscaled ? v : v / s[j]; });
+    for (int i = 0; i < data.n; ++i) {
+        double total = 0;
+        for (int c = 0; c < variables; ++c) total += panel.at(i, c);
+        if (!(total > 0)) return bad_data;
+        totals[i] = total;
+    }
+    best_pair_kernels().bray_curtis(panel, totals, d, data.n);
+    return succeeded;
+}
+
+Failure canberra(const DataMatrix& data, Inclusion included, const double* s, bool unscaled,
+                 double* d) {
+    double smallest = 1e300;
+    for (int j = 0; j < data.m; ++j) {
+        if (!included(j)) continue;
+        const double* v = data.column(j);
+        for (int i = 0; i < data.n; ++i) {
+            if (!(v[i] >= 0)) return bad_data;
+            if (v[i] > 0 && v[i] < smallest) smallest = v[i];
+        }
+    }
+    const double zero_substitute = smallest / 5;
+
+    // The kernels stand the substitute in for a zero and let a variable zero in both
+    // observations add |v - v| / 2v = 0; a substitute that underflows to 0 or overflows
+    // (a scale far from the data) would make that 0/0 or inf/inf, so such a call takes
+    // the plain loop, as does one that cannot have its panel.
+    auto substitute = [&](int j) { return unscaled ? zero_substitute : zero_substitute / s[j]; };
+    bool substitutes_usable = true;
+    for_each_included(data, included, [&](int j, int, const double*) {
+        if (!(substitute(j) > 0 && substitute(j) < std::numeric_limits<double>::infinity()))
+            substitutes_usable = false;
+    });
+    const int variables = included_count(data.m, included);
+    const int words = PositiveSets::words_for(variables);
+    std::unique_ptr<double[]> values;
+    std::unique_ptr<std::uint64_t[]> bits;
+    if (substitutes_usable) {
+        values = try_allocate<double>(PackedPanel::size_for(data.n, variables));
+        bits = try_allocate<std::uint64_t>(static_cast<std::size_t>(data.n) * words);
+    }
+    if (!values || !bits)
+        return canberra_without_panel(data.n, data.m, data.x, data.ldx, included.incl, s,
+                                      unscaled, zero_substitute, d);
+
+    // Values that are not positive stand in the panel as the zero substitute; which were
+    // positive the bit sets say.
+    const PackedPanel panel = fill_panel(values.get(), data, included, [&](double v, int j) {
+        const double scaled = unscaled ? v : v / s[j];
+        return scaled > 0 ? scaled : substitute(j);
+    });
+    std::uint64_t* positive_bits = bits.get();
+    std::fill_n(positive_bits, static_cast<std::size_t>(data.n) * words, std::uint64_t{0});
+    for_each_included(data, included, [&](int j, int c, const double* v) {
+        const std::uint64_t bit = std::uint64_t{1} << (c % 64);
+        for (int i = 0; i < data.n; ++i)
+            if ((unscaled ? v[i] : v[i] / s[j]) > 0)
+                positive_bits[static_cast<std::size_t>(i) * words + c / 64] |= bit;
+    });
+    const PositiveSets positive{positive_bits, words};
+
+    // The first pair (in the packed order) with no positive variable is (second, first),
+    // the first two observations without one: the kernel fills the rows before it and
+    // that row up to it, as the plain loop would have before failing there.
+    int first = -1, second = -1;
+    for (int i = 0; i < data.n && second < 0; ++i)
+        if (!positive.any(i)) (first < 0 ? first : second) = i;
+    best_pair_kernels().canberra(panel, positive, d, second < 0 ? data.n : second);
+    if (second < 0) return succeeded;
+    double* row = packed_row(d, second);
+    for (int l = 0; l < first; ++l) row[l] += canberra_pair(panel, positive, second, l);
+    return bad_data;
+}
+
+Failure distance_matrix(const char* mode_text, const char* measure_text,
+                        const char* scaling_text, int n, int m, const double* x, int ldx,
+                        const int* incl, double* s, double* d) {
+    const auto mode = code_of(mode_text, mode_letters);
+    if (!mode) return bad_argument;
+    const auto measure = code_of(measure_text, measure_letters);
+    if (measure == Measure::bray_curtis && mode == Mode::update) return bray_curtis_update;
+    const auto scaling = code_of(scaling_text, scaling_letters);
+    if (!scaling) return bad_argument;
+    if (n < 2 || n > largest_observation_count || n > ldx || m < 1) return bad_argument;
+    const Inclusion included{incl};
+    if (included_count(m, included) == 0) return bad_inclusion_or_scale;
+
+    const std::ptrdiff_t elements = static_cast<std::ptrdiff_t>(n) * (n - 1) / 2;
+    if (mode == Mode::update) {
+        for (std::ptrdiff_t k = 0; k < elements; ++k)
+            if (!(d[k] >= 0)) return bad_inclusion_or_scale;
+    } else {
+        for (std::ptrdiff_t k = 0; k < elements; ++k) d[k] = 0;
+    }
+
+    const DataMatrix data{x, ldx, n, m};
+    if (const Failure failure = set_scales(*scaling, data, included, s)) return failure;
+    const bool unscaled = scaling == Scaling::unscaled;
+    return measure == Measure::bray_curtis ? bray_curtis(data, included, s, unscaled, d)
+                                           : canberra(data, included, s, unscaled, d);
+}
+
+}  // namespace
+
+Failure canberra_without_panel(int n, int m, const double* x, std::int64_t ldx,
+                               const int* incl, const double* s, bool unscaled,
+                               double zero_substitute, double* d) {
+    const DataMatrix data{x, static_cast<std::ptrdiff_t>(ldx), n, m};
+    const Inclusion included{incl};
+    for (int i = 1; i < n; ++i) {
+        double* row = packed_row(d, i);
+        for (int l = 0; l < i; ++l) {
+            double sum = 0;
+            int contributing = 0;
+            for (int j = 0; j < m; ++j) {
+                if (!included(j)) continue;
+                double a = unscaled ? data.at(i, j) : data.at(i, j) / s[j];
+                double b = unscaled ? data.at(l, j) : data.at(l, j) / s[j];
+                if (!(a > 0) && !(b > 0)) continue;
+                const double substitute = unscaled ? zero_substitute : zero_substitute / s[j];
+                if (!(a > 0)) a = substitute;
+                if (!(b > 0)) b = substitute;
+                sum += std::fabs(a - b) / (a + b);
+                ++contributing;
+            }
+            if (contributing == 0) return bad_data;
+            row[l] += sum / contributing;
+        }
+    }
+    return succeeded;
+}
+
+}  // namespace vlx::distance
+
+extern "C" void vlx_G03EAF_(const char* mode, const char* measure, const char* scaling,
+                            const int* n, const int* m, const double* x, const int* ldx,
+                            const int* incl, double* s, double* d, int* ifail) {
+    using namespace vlx::distance;
+    if (!code_of(measure, measure_letters)) {
+        vlx::call_with_preset<G03EAF>(
+            vlx::word_of(ifail), vlx::word_of(mode), vlx::word_of(measure), vlx::word_of(scaling),
+            vlx::word_of(n), vlx::word_of(m), vlx::word_of(x), vlx::word_of(ldx),
+            vlx::word_of(incl), vlx::word_of(s), vlx::word_of(d), vlx::word_of(ifail), Word{1},
+            Word{1}, Word{1});
+        return;
+    }
+    *ifail = distance_matrix(mode, measure, scaling, *n, *m, x, *ldx, incl, s, d);
+}

@@ -1,0 +1,23 @@
+#pragma once
+// NXSORT$ and NXXBAR$: ascending sort in place and the mean and sample variance of n
+// reals, the one-sample test's helpers, also exported for the host.
+#include "frame/exports.h"
+
+// Sorts X(1..n) into ascending order (heapsort); nothing for n < 2.
+extern "C" void vlx_NXSORT_(const int* n, double* x) VLX_EXPORTED_AS("NXSORT$");
+
+// XBAR = the mean of X(1..n) summed in index order, XVAR = the sum of squared
+// deviations from it over n - 1. Both 0 for n < 2, except XBAR = X(1) for n = 1.
+extern "C" void vlx_NXXBAR_(const int* n, const double* x, double* xbar, double* xvar)
+    VLX_EXPORTED_AS("NXXBAR$");
+
+namespace vlx::goodness_of_fit {
+
+void heapsort(int n, double* x);
+
+struct MeanAndVariance {
+    double mean, variance;
+};
+MeanAndVariance mean_and_variance(int n, const double* x);
+
+}  // namespace vlx::goodness_of_fit

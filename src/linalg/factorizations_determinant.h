@@ -1,0 +1,35 @@
+#pragma once
+// The determinant as a pair: mantissa times 2^exponent, the mantissa kept within
+// [1/16, 1) in magnitude and the exponent a multiple of 4 by exact scalings by 16.
+#include <cmath>
+
+namespace vlx::linalg {
+
+struct DeterminantPair {
+    double mantissa = 1.0;
+    int exponent = 0;
+};
+
+// Brings the mantissa back into [1/16, 1). A zero or non-finite mantissa has no such
+// form (the scaling would never end): the pair is left as it is and false returned.
+inline bool normalise(DeterminantPair& pair) {
+    if (pair.mantissa == 0.0 || !std::isfinite(pair.mantissa)) return false;
+    while (std::fabs(pair.mantissa) >= 1.0) {
+        pair.mantissa *= 0.0625;
+        pair.exponent += 4;
+    }
+    while (std::fabs(pair.mantissa) < 0.0625) {
+        pair.mantissa *= 16.0;
+        pair.exponent -= 4;
+    }
+    return true;
+}
+
+// The determinant as one real, the mantissa scaled by the power of two in one step:
+// 2^exponent alone may leave the range of reals where the product does not. Wherever
+// 2^exponent is representable this is the product of the two, bit for bit.
+inline double determinant_value(double mantissa, int exponent) {
+    return std::ldexp(mantissa, exponent);
+}
+
+}  // namespace vlx::linalg
