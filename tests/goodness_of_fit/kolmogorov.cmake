@@ -30,3 +30,7 @@ if(NOT WIN32)
   target_include_directories(kolmogorov_exact_tool PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(kolmogorov_exact_tool PRIVATE boost_headers)
 endif()
+
+vlx_test_program(kolmogorov_wide_test ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_wide_test.cpp)
+target_include_directories(kolmogorov_wide_test PRIVATE ${CMAKE_SOURCE_DIR}/src)
+vlx_add_cases(kolmogorov_wide_test KolmogorovWide PortableWordProductIsExact)
