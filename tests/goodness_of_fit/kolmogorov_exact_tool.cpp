@@ -1,5 +1,5 @@
-// Writes the table of exact values kolmogorov_exact.txt:
-//   kolmogorov_exact_tool > tests/goodness_of_fit/kolmogorov_exact.txt
+// Writes the table of exact values kolmogorov_exact.txt (about a minute and a half):
+//   build/linux/kolmogorov_exact_tool > tests/goodness_of_fit/kolmogorov_exact.txt
 // For every n from 1 to 281, d at fixed multiples of 1/sqrt(n) (the body and both tails
 // of the distribution), in the region where the recursion cancels most, at the top of
 // the exact bands of the upper-tail routine, at and just below the points where n d or
