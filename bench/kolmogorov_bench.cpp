@@ -132,11 +132,18 @@ void upper_tail_sizes(benchmark::internal::Benchmark* b) {
     for (int n : {10, 50, 100, 140, 141, 1000})
         for (int d : {50, 100, 200, 500}) b->Args({n, d});
 }
+// The peer for the same cases, less those timed above already and those whose matrix
+// (2 n d + 1 rows) would take seconds.
+void upper_tail_peer_sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {10, 50, 100, 141})
+        for (int d : {50, 100, 200, 500}) b->Args({n, d});
+    for (int d : {50, 100}) b->Args({1000, d});
+}
 
 BENCHMARK(BM_PKS2)->Apply(distribution_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatrixPower)->Apply(distribution_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PROBKS)->Apply(upper_tail_sizes)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_MatrixPower)->Apply(upper_tail_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatrixPower)->Apply(upper_tail_peer_sizes)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

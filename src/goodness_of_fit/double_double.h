@@ -9,7 +9,8 @@
 namespace vlx::wide {
 
 struct DoubleDouble {
-    double hi = 0.0, lo = 0.0;
+    // Default construction leaves the value unset, as for a double; DoubleDouble{} is zero.
+    double hi, lo;
 
     DoubleDouble() = default;
     constexpr DoubleDouble(double x) : hi(x), lo(0.0) {}  // NOLINT: widening is exact

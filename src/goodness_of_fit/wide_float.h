@@ -1,14 +1,13 @@
 #pragma once
 // A binary floating-point format of Limbs 64-bit words of significand and a 32-bit exponent:
 // the value is (-1)^negative * significand * 2^(exponent - 64 Limbs), the significand held
-// with its top bit set (or all words zero for zero). Products and sums keep the leading
+// with its top bit set, or all its words zero for zero (whatever the exponent and sign). Products and sums keep the leading
 // 64 Limbs bits and drop the rest (truncation); each operation errs by less than
 // 2^(2 - 64 Limbs) relatively. Portable: the one wide operation, a 64 x 64 -> 128-bit
 // product, has a plain C++ form beside the compilers' own.
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -20,22 +19,32 @@ namespace vlx::wide {
 
 namespace detail {
 
-// high * 2^64 + low = a * b.
-inline void multiply_words(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
-                           std::uint64_t& low) {
-#if defined(__SIZEOF_INT128__)
-    const unsigned __int128 p = static_cast<unsigned __int128>(a) * b;
-    high = static_cast<std::uint64_t>(p >> 64);
-    low = static_cast<std::uint64_t>(p);
-#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
-    low = _umul128(a, b, &high);
-#else
+// high * 2^64 + low = a * b, in four products of 32-bit halves.
+inline void multiply_words_portable(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
+                                    std::uint64_t& low) {
     const std::uint64_t a0 = a & 0xffffffffu, a1 = a >> 32;
     const std::uint64_t b0 = b & 0xffffffffu, b1 = b >> 32;
     const std::uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
     const std::uint64_t middle = (p00 >> 32) + (p01 & 0xffffffffu) + (p10 & 0xffffffffu);
     low = (middle << 32) | (p00 & 0xffffffffu);
     high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+#if defined(__SIZEOF_INT128__)
+__extension__ typedef unsigned __int128 DoubleWord;
+#endif
+
+// high * 2^64 + low = a * b, by the compiler's own wide product where it has one.
+inline void multiply_words(std::uint64_t a, std::uint64_t b, std::uint64_t& high,
+                           std::uint64_t& low) {
+#if defined(__SIZEOF_INT128__)
+    const DoubleWord p = static_cast<DoubleWord>(a) * b;
+    high = static_cast<std::uint64_t>(p >> 64);
+    low = static_cast<std::uint64_t>(p);
+#elif defined(_MSC_VER) && defined(_M_X64) && !defined(__clang__)
+    low = _umul128(a, b, &high);
+#else
+    multiply_words_portable(a, b, high, low);
 #endif
 }
 
@@ -64,15 +73,15 @@ inline std::uint64_t subtract_words(std::uint64_t a, std::uint64_t b, std::uint6
 template <int Limbs>
 struct WideFloat {
     static_assert(Limbs >= 2);
-    static constexpr int bits = 64 * Limbs;
-    static constexpr std::int32_t zero_exponent = INT_MIN / 4;
 
-    std::array<std::uint64_t, Limbs> word{};  // least significant first
-    std::int32_t exponent = zero_exponent;
-    bool negative = false;
+    // Default construction leaves the value unset, as for a double (tables of them cost
+    // nothing to set up); WideFloat{} is zero.
+    std::array<std::uint64_t, Limbs> word;  // least significant first
+    std::int32_t exponent;
+    bool negative;
 
     WideFloat() = default;
-    WideFloat(double x) {  // NOLINT: widening is exact
+    WideFloat(double x) : word{}, exponent(0), negative(false) {  // NOLINT: exact
         if (x == 0.0) return;
         negative = x < 0.0;
         int e = 0;
@@ -112,7 +121,7 @@ int leading_zeros(const std::array<std::uint64_t, Count>& words) {
 template <int Limbs>
 WideFloat<Limbs> normalized(std::array<std::uint64_t, Limbs + 1>& words, std::int32_t exponent,
                             bool negative) {
-    WideFloat<Limbs> r;
+    WideFloat<Limbs> r{};
     const int zeros = leading_zeros(words);
     if (zeros == 64 * (Limbs + 1)) return r;
     if (zeros > 0) shift_left(words, zeros);
