@@ -243,7 +243,12 @@ def reference_page(own_rows, groups):
                             lengths))
     for row in own_rows:
         kind, _, count = row["lengths"].partition(":")
-        lengths = "none" if kind == "none" else f"receives {plural(int(count), 'length')}"
+        if kind == "none":
+            lengths = "none"
+        elif kind == "received":
+            lengths = f"receives {plural(int(count), 'length')}"
+        else:
+            lengths = f"reads none; adds {plural(int(count), 'length')} of 1 where it forwards"
         preset = f"argument {row['ifail']}" if row["ifail"] else "none"
         entries.append((row["name"], f"done here: {SUBSYSTEM_TITLES[row['subsystem']]}",
                         row["arguments"], preset, lengths))
