@@ -5,12 +5,18 @@
 // live as long as the library: no transform then waits on the recurrence's chain of
 // dependent multiplications. The tables are published with an atomic exchange, so the
 // transforms stay safe to call from several threads at once.
+// The kernels keep each butterfly's points in small arrays that only full unrolling
+// turns into registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include "density/fourier.h"
 #include "density/fourier_lanes.h"
 
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -345,18 +351,19 @@ int real_length_exponent(int n) {
 
 namespace {
 
-// out[a][c] = in[rev c][rev a] for a tile of t x t (rows stride apart, t >= 4), rev the
-// reversal of log2 t bits. Rows i and i + t/2 of in land in neighbouring columns of out,
-// and columns j and j + 1 of in (j even) in rows rev j and rev j + t/2: so each two
-// pairs of neighbours in make two pairs of neighbours out.
+// out[a][c] = in[rev c][rev a] for a tile of T x T (rows stride apart), rev the reversal
+// of log2 T bits. Rows i and i + T/2 of in land in neighbouring columns of out, and
+// columns j and j + 1 of in (j even) in rows rev j and rev j + T/2: so each two pairs
+// of neighbours in make two pairs of neighbours out.
+template <int T>
 void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_t in_stride,
-               std::size_t t, const unsigned char* rev) {
-    const std::size_t half = t / 2;
-    for (std::size_t i = 0; i < half; ++i) {
+               const unsigned char* rev) {
+    constexpr int half = T / 2;
+    for (int i = 0; i < half; ++i) {
         const double* upper = in + i * in_stride;
         const double* lower = in + (i + half) * in_stride;
-        const std::size_t column = rev[i];
-        for (std::size_t j = 0; j < t; j += 2) {
+        const int column = rev[i];
+        for (int j = 0; j < T; j += 2) {
             double* first = out + rev[j] * out_stride + column;
             double* second = out + (rev[j] + half) * out_stride + column;
 #if defined(VLX_HAVE_SSE2)
@@ -369,6 +376,27 @@ void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_
             second[0] = u1, second[1] = v1;
 #endif
         }
+    }
+}
+
+// The tiles of 2^H x 2^H for an array of 2^bits, bits >= 2H.
+template <int H>
+void reverse_by_tiles(double* x, int bits) {
+    constexpr int T = 1 << H;
+    const std::size_t stride = std::size_t{1} << (bits - H);
+    const int middle_bits = bits - 2 * H;
+    unsigned char turned[T];
+    for (int i = 0; i < T; ++i) turned[i] = static_cast<unsigned char>(reversed(static_cast<unsigned>(i), H));
+    double saved[T * T];
+    const std::size_t middles = std::size_t{1} << middle_bits;
+    for (std::size_t m = 0; m < middles; ++m) {
+        const std::size_t m2 = reversed(static_cast<unsigned>(m), middle_bits);
+        if (m2 < m) continue;
+        double* ta = x + m * T;
+        double* tb = x + m2 * T;
+        for (int row = 0; row < T; ++row) std::memcpy(saved + row * T, ta + row * stride, sizeof(double) * T);
+        if (m2 != m) turn_tile<T>(ta, stride, tb, stride, turned);
+        turn_tile<T>(m2 != m ? tb : ta, stride, saved, T, turned);
     }
 }
 
@@ -389,24 +417,12 @@ void bit_reverse(double* x, int bits) {
         }
         return;
     }
-    const int h = bits >= 10 ? 5 : bits / 2;  // bits >= 7: h >= 3
-    const std::size_t t = std::size_t{1} << h;
-    const std::size_t stride = std::size_t{1} << (bits - h);
-    const int middle_bits = bits - 2 * h;
-    unsigned char turned[32];
-    for (std::size_t i = 0; i < t; ++i) turned[i] = static_cast<unsigned char>(reversed(static_cast<unsigned>(i), h));
-    double saved[32 * 32];
-    const std::size_t middles = std::size_t{1} << middle_bits;
-    for (std::size_t m = 0; m < middles; ++m) {
-        const std::size_t m2 = reversed(static_cast<unsigned>(m), middle_bits);
-        if (m2 < m) continue;
-        double* ta = x + m * t;
-        double* tb = x + m2 * t;
-        for (std::size_t row = 0; row < t; ++row)
-            for (std::size_t col = 0; col < t; ++col) saved[row * t + col] = ta[row * stride + col];
-        if (m2 != m) turn_tile(ta, stride, tb, stride, t, turned);
-        turn_tile(m2 != m ? tb : ta, stride, saved, t, t, turned);
-    }
+    if (bits >= 10)
+        reverse_by_tiles<5>(x, bits);
+    else if (bits >= 8)
+        reverse_by_tiles<4>(x, bits);
+    else
+        reverse_by_tiles<3>(x, bits);
 }
 
 void plain_complex_transform(double* re, double* im, int log2_length, int direction) {

@@ -17,6 +17,7 @@
 #elif defined(__GNUC__)
 #pragma GCC push_options
 #pragma GCC target("avx")
+#pragma GCC optimize("O3")  // see fourier_scalar.cpp
 #endif
 #endif
 

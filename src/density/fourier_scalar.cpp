@@ -1,4 +1,9 @@
 // Transform kernels on plain doubles, and on SSE2 registers where the target has them.
+// The kernels keep each butterfly's points in small arrays that only full unrolling
+// turns into registers.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O3")
+#endif
 #include "density/fourier_kernels.h"
 #include "density/fourier_lanes.h"
 
