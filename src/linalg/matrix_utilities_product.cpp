@@ -9,6 +9,7 @@
 #include "linalg/matrix_utilities_product.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "linalg/column_major.h"
@@ -242,6 +243,14 @@ void multiply_blocked(const TileKernel& kernel, double* c, const double* a, cons
     }
 }
 
+// Whether the count elements from x share storage with the count_y elements from y.
+bool overlap(const double* x, Index count_x, const double* y, Index count_y) {
+    const auto start_x = reinterpret_cast<std::uintptr_t>(x);
+    const auto start_y = reinterpret_cast<std::uintptr_t>(y);
+    return start_x < start_y + sizeof(double) * static_cast<std::uintptr_t>(count_y) &&
+           start_y < start_x + sizeof(double) * static_cast<std::uintptr_t>(count_x);
+}
+
 }  // namespace
 
 bool product_kernel_available(ProductKernel kernel) {
@@ -274,7 +283,11 @@ void multiply_by_transpose(double* c, const double* a, const double* b, std::ptr
         std::fill(c, c + m * n, 0.0);
         return;
     }
-    if (kernel == ProductKernel::plain) return multiply_plain(c, a, b, m, n, k);
+    // Where C shares storage with a factor, later sums read the elements already stored,
+    // as the element-by-element loop reads them; only that loop gives those results.
+    if (kernel == ProductKernel::plain || overlap(c, m * n, a, m * k) ||
+        overlap(c, m * n, b, n * k))
+        return multiply_plain(c, a, b, m, n, k);
     multiply_blocked(tile_kernel(kernel), c, a, b, m, n, k);
 }
 

@@ -5,8 +5,8 @@
 // Every element is the plain sum s := B(j,k) * A(i,k) + s over increasing k, starting from
 // s = +0.0, rounded after each operation (no fused multiply-add), so that each result is the
 // one of the element-by-element loop bit for bit. Speed comes from the cache blocking and from
-// working on many independent elements at once, never from regrouping a sum. C must not
-// overlap A or B.
+// working on many independent elements at once, never from regrouping a sum. Where C shares
+// storage with A or B, the element-by-element loop itself runs.
 #include <cstddef>
 
 namespace vlx::linalg {
