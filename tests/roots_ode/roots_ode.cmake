@@ -22,3 +22,8 @@ endforeach()
 vlx_test_program(ode_integrators_test ${CMAKE_CURRENT_LIST_DIR}/ode_integrators_test.cpp)
 vlx_add_cases(ode_integrators_test OdeIntegrators
   ErrorTestsHoldTheirAccuracy StopsAtTheFirstZeroOfTheRootFunction StiffProblem FailureCodes)
+
+vlx_test_program(review_dispatcher_test ${CMAKE_CURRENT_LIST_DIR}/review_dispatcher_test.cpp)
+vlx_add_cases(review_dispatcher_test OdeDispatcherFrame FirstCallPreparesTheMessageFile)
+set_tests_properties(OdeDispatcherFrame.FirstCallPreparesTheMessageFile PROPERTIES
+  RESOURCE_LOCK message_file)
