@@ -8,8 +8,8 @@
 //                      other argument unchanged
 //             IND = 0: finished; X the final estimate, Y the other end of the final
 //                      bracket, IFAIL its code
-//   IR:       0 mixed error test, |X - Y| <= 2 TOLX max(1, |X|); 1 absolute, 2 TOLX;
-//             2 relative, 2 TOLX |X|
+//   IR:       0 mixed error test, |X - Y| <= TOLX max(1, |X|); 1 absolute, TOLX;
+//             2 relative, TOLX |X|
 // Failure codes: 1 bad input at the start (X = Y, X or Y not finite, TOLX not positive,
 // IR not 0, 1 or 2, a function value not a number); 2 f(X) and f(Y) of the same sign;
 // 3 bad communication state (IND not -1 or 2, C changed between calls, X not the point
