@@ -2,8 +2,10 @@
 """Gathers the RESULT lines that the benchmark scripts print into one table.
 
 A line reads RESULT|routine|size|our seconds|peer|peer seconds|goal, where the peer is
-"missing" (and its time "-") when it is not installed, and a goal of the form "<= R" is a
-ratio of our time to the peer's that the figure should not pass.
+"missing" (and its time "-") when it is not installed. Goals that the table judges:
+"<= R", "at most R", "at most Rx", "at most 1/K" (the ratio of our time to the peer's),
+"faster than ..." (a ratio below 1) and "under T ms" (our own time; s, ms or us);
+any other goal is shown as it stands.
 Usage: bench_report.py < lines
 """
 import re
@@ -19,6 +21,26 @@ def seconds(text):
             return f"{value / scale:.3g} {unit}"
 
 
+UNITS = {"s": 1.0, "ms": 1e-3, "us": 1e-6}
+
+
+def judge(goal, ours, ratio):
+    """'met', 'missed', or '' where the goal is not one the table can judge."""
+    text = goal.strip().lower()
+    absolute = re.match(r"under ([0-9.]+) ?(s|ms|us)\b", text)
+    if absolute:
+        return "met" if ours < float(absolute.group(1)) * UNITS[absolute.group(2)] else "missed"
+    if ratio is None:
+        return ""
+    bound = re.match(r"(?:<=|at most)\s*([0-9.]+)(?:\s*/\s*([0-9.]+))?x?\b", text)
+    if bound:
+        limit = float(bound.group(1)) / float(bound.group(2) or 1)
+        return "met" if ratio <= limit else "missed"
+    if text.startswith("faster than"):
+        return "met" if ratio < 1 else "missed"
+    return ""
+
+
 def main():
     rows = []
     for line in sys.stdin:
@@ -28,14 +50,13 @@ def main():
         if len(fields) != 6:
             continue
         routine, size, ours, peer, theirs, goal = fields
-        ratio = verdict = ""
+        ratio = ""
+        value = None
         if theirs not in ("-", "") and peer != "missing" and float(theirs) > 0:
             value = float(ours) / float(theirs)
             ratio = f"{value:.3g}"
-            bound = re.fullmatch(r"\s*<=\s*([0-9.]+)\s*", goal)
-            if bound:
-                verdict = "met" if value <= float(bound.group(1)) else "missed"
-        elif peer == "missing":
+        verdict = judge(goal, float(ours), value)
+        if peer == "missing" and not verdict:
             verdict = "peer missing"
         rows.append((routine, size, seconds(ours), peer, seconds(theirs) or "-", ratio, goal,
                      verdict))
