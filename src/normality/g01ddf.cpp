@@ -80,6 +80,8 @@ extern "C" void vlx_G01DDF1(int* init, const double* x, const int* n, const int*
         return;
     }
     if (*init == 0) {
+        // The coefficients belong to n alone: an array longer than n/2 gets no more of them,
+        // and no deviate of the upper half enters their normalisation.
         shapiro_wilk_coefficients(*n, a);
         *init = 1;
     }
