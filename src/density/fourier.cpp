@@ -155,6 +155,12 @@ Plan* plan_made(int log2, bool real) {
         return nullptr;
     }
     plan->kernels = &fitting(nullptr, log2_complex);
+    if (real && log2 <= max_short_log2) {  // the widest set with an unrolled transform
+        const FourierKernels* sets[3];
+        const int count = available_kernels(sets);
+        for (int k = count - 1; k >= 0; --k)
+            if (sets[k]->short_forward[log2] != nullptr) plan->kernels = sets[k];
+    }
     return plan;
 }
 
@@ -181,6 +187,8 @@ bool plan_with(int log2, bool real, const FourierKernels* lanes, Plan& plan) {
     if (cached_plan == nullptr) return false;
     plan = *cached_plan;
     if (lanes != nullptr) plan.kernels = &fitting(lanes, real ? log2 - 1 : log2);
+    if (lanes != nullptr && real && log2 <= max_short_log2 && lanes->short_forward[log2] != nullptr)
+        plan.kernels = lanes;
     return true;
 }
 
