@@ -14,6 +14,7 @@
 #include "density/fourier_lanes.h"
 
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -155,16 +156,28 @@ Plan* plan_made(int log2, bool real) {
         return nullptr;
     }
     plan->kernels = &fitting(nullptr, log2_complex);
+    if (real && log2 <= max_short_log2) {  // the widest set with an unrolled transform
+        const FourierKernels* sets[3];
+        const int count = available_kernels(sets);
+        for (int k = count - 1; k >= 0; --k)
+            if (sets[k]->short_forward[log2] != nullptr) plan->kernels = sets[k];
+    }
     return plan;
 }
 
 std::atomic<const Plan*> real_plans[max_table_log2 + 1];
 std::atomic<const Plan*> complex_plans[max_table_log2 + 1];
 
-const Plan* plan_of(int log2, bool real) {
+const Plan* plan_published(int log2, bool real);
+
+inline const Plan* plan_of(int log2, bool real) {
+    const Plan* plan = (real ? real_plans : complex_plans)[log2].load(std::memory_order_acquire);
+    return plan != nullptr ? plan : plan_published(log2, real);
+}
+
+// The first call of a length makes its plan.
+const Plan* plan_published(int log2, bool real) {
     std::atomic<const Plan*>& slot = (real ? real_plans : complex_plans)[log2];
-    const Plan* plan = slot.load(std::memory_order_acquire);
-    if (plan != nullptr) return plan;
     Plan* made = plan_made(log2, real);
     if (made == nullptr) return nullptr;
     const Plan* expected = nullptr;
@@ -181,6 +194,8 @@ bool plan_with(int log2, bool real, const FourierKernels* lanes, Plan& plan) {
     if (cached_plan == nullptr) return false;
     plan = *cached_plan;
     if (lanes != nullptr) plan.kernels = &fitting(lanes, real ? log2 - 1 : log2);
+    if (lanes != nullptr && real && log2 <= max_short_log2 && lanes->short_forward[log2] != nullptr)
+        plan.kernels = lanes;
     return true;
 }
 
@@ -343,10 +358,9 @@ int available_kernels(const FourierKernels* sets[3]) {
 }
 
 int real_length_exponent(int n) {
-    int candidate = 1 << min_real_log2;
-    for (int m = min_real_log2; m <= max_real_log2; ++m, candidate *= 2)
-        if (n == candidate) return m;
-    return 0;
+    // The candidates 8, 16, ..., 2^21 are exactly the powers of two in that range.
+    if (n < (1 << min_real_log2) || n > (1 << max_real_log2) || (n & (n - 1)) != 0) return 0;
+    return std::countr_zero(static_cast<unsigned>(n));
 }
 
 namespace {

@@ -224,7 +224,9 @@ VLX_KERNEL_INLINE void closing_tiles(const Layout& a, int begin, int length, dou
             L::transpose(ri);
             for (int c = 0; c < W; ++c) ur[g * W + c] = rr[c], ui[g * W + c] = ri[c];
         }
-        if constexpr (E == 4) {
+        if constexpr (E == 2) {
+            radix2<L>(ur[0], ui[0], ur[1], ui[1]);
+        } else if constexpr (E == 4) {
             radix4<L, 0>(ur, ui, w8);
         } else {
             R r[4], i[4];
@@ -447,7 +449,12 @@ VLX_KERNEL_INLINE void reverse_short(double* x) {
 template <class L, int Log2, int Load, int Store, class Layout>
 VLX_KERNEL_INLINE void complex_short(const Layout& a, double scale, SpanTables spans) {
     constexpr int length = 1 << Log2, E = tile_points(Log2), last = tile_span<L>(E);
-    if constexpr (length > last) {
+    if constexpr (L::width == 2 && Log2 == 3) {
+        // Eight points on two lanes: the pass of span 8, then the radix-2 pass on
+        // tiles of two rows.
+        radix4_pass<L, Load>(a, 0, length, 2, spans[3]);
+        closing_tiles<L, 2, load_plain, Store>(a, 0, length, scale, spans);
+    } else if constexpr (length > last) {
         radix4_pass<L, Load>(a, 0, length, length / 4, spans[Log2]);
         if constexpr (length / 4 > last) radix4_pass<L, load_plain>(a, 0, length, length / 16, spans[Log2 - 2]);
         closing_tiles<L, E, load_plain, Store>(a, 0, length, scale, spans);
@@ -485,7 +492,7 @@ void short_inverse(double* x, SpanTables spans, const double* c, const double* s
 // Short lengths that a width fits: its closing tile within the half length.
 template <class L, int M>
 constexpr bool short_fits() {
-    return L::width * tile_points(M - 1) <= (1 << (M - 1));
+    return L::width * tile_points(M - 1) <= (1 << (M - 1)) || (L::width == 2 && M == 4);
 }
 template <class L, int M>
 constexpr FourierKernels::RealShort short_forward_of() {
