@@ -143,14 +143,41 @@ PackedPanel fill_panel(double* storage, const DataMatrix& data, Inclusion includ
     return panel;
 }
 
+// Bray-Curtis straight from X, for a call that cannot have the packed panel: the row
+// totals, then each pair's sum over the included variables in increasing order.
+Failure bray_curtis_without_panel(const DataMatrix& data, Inclusion included, const double* s,
+                                  bool unscaled, double* totals, double* d) {
+    auto scaled = [&](int i, int j) { return unscaled ? data.at(i, j) : data.at(i, j) / s[j]; };
+    for (int i = 0; i < data.n; ++i) {
+        double total = 0;
+        for (int j = 0; j < data.m; ++j)
+            if (included(j)) total += scaled(i, j);
+        if (!(total > 0)) return bad_data;
+        totals[i] = total;
+    }
+    for (int i = 1; i < data.n; ++i) {
+        double* row = packed_row(d, i);
+        for (int l = 0; l < i; ++l) {
+            double sum = 0;
+            for (int j = 0; j < data.m; ++j)
+                if (included(j)) sum += std::fabs(scaled(i, j) - scaled(l, j));
+            row[l] = sum / (totals[i] + totals[l]);
+        }
+    }
+    return succeeded;
+}
+
 Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
                     bool unscaled, double* d) {
     if (!data_non_negative(data, included)) return bad_data;
-    const int variables = included_count(data.m, included);
-    auto work = try_allocate<double>(data.n + PackedPanel::size_for(data.n, variables));
+    // The row totals are the work array the measure must have; the panel is for speed.
+    auto work = try_allocate<double>(data.n);
     if (!work) return no_work_array;
     double* totals = work.get();
-    const PackedPanel panel = fill_panel(work.get() + data.n, data, included,
+    const int variables = included_count(data.m, included);
+    auto panel_values = try_allocate<double>(PackedPanel::size_for(data.n, variables));
+    if (!panel_values) return bray_curtis_without_panel(data, included, s, unscaled, totals, d);
+    const PackedPanel panel = fill_panel(panel_values.get(), data, included,
                                          [&](double v, int j) { return unscaled ? v : v / s[j]; });
     for (int i = 0; i < data.n; ++i) {
         double total = 0;
