@@ -127,6 +127,9 @@ double limiting_distribution(double x) {
         const double w = pi * pi / (8.0 * x * x);
         double sum = 0.0;
         for (int odd = 1; odd <= 15; odd += 2) sum += std::exp(-odd * odd * w);
+        // Every term below the smallest real: K is 0 to the last bit, and sqrt(2 pi)/x
+        // may have overflowed, which would make the product not a number.
+        if (sum == 0.0) return 0.0;
         return std::min(std::sqrt(2.0 * pi) / x * sum, 1.0);
     }
     double sum = 0.0;

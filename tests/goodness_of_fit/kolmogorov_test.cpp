@@ -315,6 +315,9 @@ TEST(Kolmogorov, SizesOutsideTheTablesGiveDefinedValues) {
         EXPECT_EQ(pks2(n, 0.0), 0.0);
         EXPECT_EQ(pks2(n, -1.0), 0.0);
         EXPECT_EQ(pks2(n, 1.0), 1.0);
+        // So small that every term of the series underflows and 1/x overflows.
+        EXPECT_EQ(pks2(n, std::numeric_limits<double>::denorm_min()), 0.0) << n;
+        EXPECT_EQ(pks2(n, 3.4e-317), 0.0) << n;
     }
     EXPECT_NEAR(pks2(100000, 1.0 / std::sqrt(100000.0)), 0.7300003283226454, 1e-15);  // K(1)
     // Statistics that are not numbers stay so; infinite ones give the ends.
