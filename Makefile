@@ -85,11 +85,13 @@ bench: bench-deps build-linux
 	@echo; python3 tools/bench_report.py <build/linux/bench.log
 
 # Each fuzz target for a minute; what it finds lands in build/fuzz/findings/.
+# FUZZ_FAMILIES="density random" limits the run to those targets.
 FUZZ_SECONDS ?= 60
+FUZZ_FAMILIES ?= $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
 fuzz: fuzz-deps build-fuzz
 	@mkdir -p build/fuzz/findings
-	@for target in build/fuzz/*_fuzz; do \
-	  family=$$(basename $$target _fuzz); \
+	@for family in $(FUZZ_FAMILIES); do \
+	  target=build/fuzz/$${family}_fuzz; \
 	  echo "== fuzzing $$family for $(FUZZ_SECONDS) s"; \
 	  mkdir -p build/fuzz/corpus/$$family fuzz/regressions/$$family; \
 	  HOME=$(CURDIR)/build/fuzz/test-home XDG_DOCUMENTS_DIR=$(CURDIR)/build/fuzz/test-home/Documents \
