@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -31,6 +32,16 @@ const host::Library& library() {
     return loaded;
 }
 
+// Buffers aligned to 64 bytes for every transform, as fftw_alloc_real aligns FFTW's.
+struct Aligned {
+    double* data;
+    explicit Aligned(int n)
+        : data(static_cast<double*>(std::aligned_alloc(64, (n * sizeof(double) + 63) / 64 * 64))) {}
+    ~Aligned() { std::free(data); }
+    Aligned(const Aligned&) = delete;
+    Aligned& operator=(const Aligned&) = delete;
+};
+
 std::vector<double> input_of(int n) {
     std::mt19937_64 generator(n);
     std::uniform_real_distribution<double> uniform(-1.0, 1.0);
@@ -42,9 +53,9 @@ std::vector<double> input_of(int n) {
 void BM_copy(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> input = input_of(n);
-    std::vector<double> x(n);
+    Aligned x(n);
     for (auto _ : state) {
-        std::memcpy(x.data(), input.data(), n * sizeof(double));
+        std::memcpy(x.data, input.data(), n * sizeof(double));
         benchmark::ClobberMemory();
     }
 }
@@ -53,11 +64,12 @@ void BM_APS97(benchmark::State& state) {
     auto* forward = library().routine<RealTransform>("APS97");
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> input = input_of(n);
-    std::vector<double> x(n);
-    forward(x.data(), &n);  // tables made before timing
+    Aligned x(n);
+    std::memcpy(x.data, input.data(), n * sizeof(double));
+    forward(x.data, &n);  // tables made before timing
     for (auto _ : state) {
-        std::memcpy(x.data(), input.data(), n * sizeof(double));
-        forward(x.data(), &n);
+        std::memcpy(x.data, input.data(), n * sizeof(double));
+        forward(x.data, &n);
         benchmark::ClobberMemory();
     }
 }
