@@ -12,6 +12,7 @@
 #endif
 #include "density/fourier.h"
 #include "density/fourier_lanes.h"
+#include "density/fourier_untangle_step.h"
 
 #include <atomic>
 #include <bit>
@@ -444,7 +445,7 @@ void plain_complex_transform(double* re, double* im, int log2_length, int direct
 }
 
 void plain_real_forward(double* x, int m) {
-    const int n = 1 << m, h = n / 2, q = n / 4;
+    const int n = 1 << m, q = n / 4;
     plain_complex(x, x + 1, 2, m - 1, 1);  // even and odd samples as one complex sequence
     bit_reverse(x, m);
     untangle_ends(x, n);
@@ -452,14 +453,7 @@ void plain_real_forward(double* x, int m) {
     double c = 1.0, s = 0.0;
     for (int j = 1; j < q; ++j) {
         turn_backward(c, s, r);
-        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
-        const double A = (x[b] + x[a]) * 0.25, B = (x[a2] - x[b2]) * 0.25;
-        const double C = (x[b2] + x[a2]) * 0.25, D = (x[b] - x[a]) * 0.25;
-        const double t1 = c * C - s * D, t2 = c * D + s * C;
-        x[a] = A + t1;
-        x[a2] = t2 + B;
-        x[b] = A - t1;
-        x[b2] = t2 - B;
+        untangle_step(x, j, n, c, s);
     }
 }
 
@@ -470,14 +464,7 @@ void plain_real_inverse(double* x, int m) {
     double c = 1.0, s = 0.0;
     for (int j = 1; j < q; ++j) {
         turn_backward(c, s, r);
-        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
-        const double A = x[b] + x[a], B = x[a2] - x[b2];
-        const double D = x[a] - x[b], C = x[b2] + x[a2];
-        const double t1 = c * D + s * C, t2 = c * C - s * D;
-        x[a] = A - t2;
-        x[a2] = t1 + B;
-        x[b] = t2 + A;
-        x[b2] = t1 - B;
+        retangle_step(x, j, n, c, s);
     }
     plain_complex(x, x + h, 1, m - 1, -1);
     bit_reverse(x, m);

@@ -11,6 +11,7 @@
 // Everything here has internal linkage: each kernel unit gets its own copy, built for
 // its own instructions. No standard library: see fourier_kernels_api.h.
 #include "density/fourier_kernels_api.h"
+#include "density/fourier_untangle_step.h"
 
 #if defined(_MSC_VER)
 #define VLX_KERNEL_INLINE __forceinline
@@ -371,14 +372,7 @@ VLX_KERNEL_INLINE void untangle(double* x, int n, const double* cosines, const d
     }
     for (; j < q; ++j) {
         const double c = cosines[j], s = sines[j];
-        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
-        const double A = (x[b] + x[a]) * 0.25, B = (x[a2] - x[b2]) * 0.25;
-        const double C = (x[b2] + x[a2]) * 0.25, D = (x[b] - x[a]) * 0.25;
-        const double t1 = c * C - s * D, t2 = c * D + s * C;
-        x[a] = A + t1;
-        x[a2] = t2 + B;
-        x[b] = A - t1;
-        x[b2] = t2 - B;
+        untangle_step(x, j, n, c, s);
     }
 }
 
@@ -403,14 +397,7 @@ VLX_KERNEL_INLINE void retangle(double* x, int n, const double* cosines, const d
     }
     for (; j < q; ++j) {
         const double c = cosines[j], s = sines[j];
-        const int a = j, b = h - j, a2 = h + j, b2 = n - j;
-        const double A = x[b] + x[a], B = x[a2] - x[b2];
-        const double D = x[a] - x[b], C = x[b2] + x[a2];
-        const double t1 = c * D + s * C, t2 = c * C - s * D;
-        x[a] = A - t2;
-        x[a2] = t1 + B;
-        x[b] = t2 + A;
-        x[b2] = t1 - B;
+        retangle_step(x, j, n, c, s);
     }
 }
 
