@@ -20,14 +20,10 @@ namespace {
 using test::epsilon;
 using test::Matrix;
 using test::routines;
-using Length = std::int64_t;
-
-using Dgemv = void(const char*, const int*, const int*, const double*, const double*, const int*,
-                   const double*, const int*, const double*, double*, const int*, Length);
-using Dtrsv = void(const char*, const char*, const char*, const int*, const double*, const int*,
-                   double*, const int*, Length, Length, Length);
-using X03aaf = void(const double*, const int*, const double*, const int*, const int*, const int*,
-                    const int*, const double*, const double*, double*, double*, const int*, int*);
+using test::Dgemv;
+using test::Dtrsv;
+using test::Length;
+using test::X03aaf;
 
 const host::Library& module() {
     static const host::Library loaded(host::module_file);

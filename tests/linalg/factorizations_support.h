@@ -16,6 +16,16 @@
 
 namespace test {
 
+// The module's routines that the factorizations call, with their character lengths.
+using Length = std::int64_t;
+
+using Dgemv = void(const char*, const int*, const int*, const double*, const double*, const int*,
+                   const double*, const int*, const double*, double*, const int*, Length);
+using Dtrsv = void(const char*, const char*, const char*, const int*, const double*, const int*,
+                   double*, const int*, Length, Length, Length);
+using X03aaf = void(const double*, const int*, const double*, const int*, const int*, const int*,
+                    const int*, const double*, const double*, double*, double*, const int*, int*);
+
 using F03AFF = void(const int* n, const double* tol, double* a, const int* lda, double* dmant,
                     int* iexp, double* piv, int* ifail);
 using F03AAF = void(double* a, const int* lda, const int* n, double* det, double* piv, int* ifail);
