@@ -7,28 +7,15 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_library.h"
+#include "loaded_modules.h"
 
 namespace {
 
 using Length = std::int64_t;
 using OneSampleTest = void(const int*, const double*, const char*, double*, const char*,
                            const int*, double*, double*, double*, double*, int*, Length, Length);
-
-struct Modules {
-    host::Library library{host::library_file};
-    host::Library module{host::module_file};
-    OneSampleTest* test = library.routine<OneSampleTest>("G08CBF$");
-    Modules() {
-        module.routine<void(int)>("standin_log_enable")(0);  // measure calls, not the log
-        int ifail = 0;
-        library.routine<void(int*)>("GETIFA")(&ifail);        // message file done before timing
-    }
-};
-Modules& modules() {
-    static Modules loaded;
-    return loaded;
-}
+OneSampleTest* const one_sample_test =
+    bench::modules().library.routine<OneSampleTest>("G08CBF$");
 
 // Weibull variates of rate 1.3 and shape 1.7 from a 32-bit linear congruential generator,
 // unsorted: the same samples as the peer's script times.
@@ -53,7 +40,7 @@ void run(benchmark::State& state, const char* dcode, const char* pmode, double p
     int ifail = 0;
     for (auto _ : state) {
         double par[2] = {par1, par2};
-        modules().test(&n, x.data(), dcode, par, pmode, &ttype, &dstat, &zstat, &pval,
+        one_sample_test(&n, x.data(), dcode, par, pmode, &ttype, &dstat, &zstat, &pval,
                        xsort.data(), &ifail, 1, 1);
         benchmark::DoNotOptimize(pval);
         benchmark::ClobberMemory();

@@ -6,27 +6,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "host_library.h"
+#include "loaded_modules.h"
 
 namespace {
 
 using ShapiroWilk = void(const double* x, const int* n, const int* calca, double* a, double* w,
                          double* pw, int* ifail);
-
-struct Modules {
-    host::Library library{host::library_file};
-    host::Library module{host::module_file};
-    ShapiroWilk* test = library.routine<ShapiroWilk>("G01DDF$");
-    Modules() {
-        module.routine<void(int)>("standin_log_enable")(0);  // measure calls, not the log
-        int ifail = 0;
-        library.routine<void(int*)>("GETIFA")(&ifail);        // message file done before timing
-    }
-};
-Modules& modules() {
-    static Modules loaded;
-    return loaded;
-}
+ShapiroWilk* const shapiro_wilk = bench::modules().library.routine<ShapiroWilk>("G01DDF$");
 
 // Sums of four uniform draws of a 32-bit linear congruential generator, sorted: the
 // same samples as the peers' script times.
@@ -51,10 +37,10 @@ void run(benchmark::State& state, int calca) {
     std::vector<double> a(n / 2);
     double w = 0, pw = 0;
     int ifail = 0, compute = 1;
-    modules().test(x.data(), &n, &compute, a.data(), &w, &pw, &ifail);
+    shapiro_wilk(x.data(), &n, &compute, a.data(), &w, &pw, &ifail);
     if (ifail != 0) state.SkipWithError("G01DDF$ failed");
     for (auto _ : state) {
-        modules().test(x.data(), &n, &calca, a.data(), &w, &pw, &ifail);
+        shapiro_wilk(x.data(), &n, &calca, a.data(), &w, &pw, &ifail);
         benchmark::DoNotOptimize(pw);
         benchmark::ClobberMemory();
     }

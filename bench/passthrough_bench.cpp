@@ -4,27 +4,15 @@
 
 #include <cstdint>
 
-#include "host_library.h"
+#include "loaded_modules.h"
 
 namespace {
+
+using bench::modules;
 
 using Word = std::int64_t;
 using RealOfReal = double(const double*, int*);
 using Eleven = void(Word, Word, Word, Word, Word, Word, Word, Word, Word, Word, Word);
-
-struct Modules {
-    host::Library library{host::library_file};
-    host::Library module{host::module_file};
-    Modules() {
-        module.routine<void(int)>("standin_log_enable")(0);  // measure calls, not the log
-        int ifail = 0;
-        library.routine<void(int*)>("GETIFA")(&ifail);        // message file done before timing
-    }
-};
-Modules& modules() {
-    static Modules loaded;
-    return loaded;
-}
 
 void run_real(benchmark::State& state, RealOfReal* routine) {
     double x = 0.5;
