@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "anova/anova.h"
+#include "palette_bytes.h"
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    template <class T, std::size_t K>
-    const T& pick(const T (&palette)[K]) { return palette[next() % K]; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_, at_ = 0;
-};
+using Bytes = fuzz::PaletteBytes;
 
 const double values[] = {0.0, -0.0, 1.0, -2.5, 7.0, 1e-160, 5e-324, 1e300, -1e300,
                          1.7976931348623157e308, std::numeric_limits<double>::infinity(),

@@ -12,20 +12,11 @@
 #include <vector>
 
 #include "distance/distance_matrix.h"
+#include "palette_bytes.h"
 
 namespace {
 
-class Bytes {
-public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t next() { return at_ < size_ ? data_[at_++] : 0; }
-    template <class T, std::size_t K>
-    const T& pick(const T (&palette)[K]) { return palette[next() % K]; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_, at_ = 0;
-};
+using Bytes = fuzz::PaletteBytes;
 
 const double values[] = {0.0, -0.0, 1.0, 2.5, 7.0, 1e-3, 5e-324, 2.2250738585072014e-308,
                          1e300, 1.7976931348623157e308, -1.0,
