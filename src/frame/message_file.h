@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace vlx {
 
@@ -17,6 +18,13 @@ struct MessageFilePlan {
 // documents: the Documents folder as the platform gave it, NUL-terminated; empty when
 // the lookup failed. separator: the platform's path separator.
 MessageFilePlan plan_message_file(const char* documents, char separator);
+
+// Every level of folder that leads down to it, outermost first, ending with folder
+// itself: the text up to each separator that does not follow another one.
+// C:\Users\ada gives C:, C:\Users and C:\Users\ada. Creating them in this order makes
+// a folder whose parents are missing too; a level that is no folder to create (a drive,
+// an existing folder, a server's name) just fails.
+std::vector<std::string> folder_levels(const std::string& folder, char separator);
 
 // Fills path (capacity bytes, NUL-terminated) with the Documents folder, or with the
 // empty text when it cannot be found or does not fit.

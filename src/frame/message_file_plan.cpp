@@ -63,4 +63,13 @@ MessageFilePlan plan_message_file(const char* documents, char separator) {
     return plan;
 }
 
+std::vector<std::string> folder_levels(const std::string& folder, char separator) {
+    std::vector<std::string> levels;
+    for (size_t end = folder.find(separator); end != std::string::npos;
+         end = folder.find(separator, end + 1))
+        if (end > 0 && folder[end - 1] != separator) levels.push_back(folder.substr(0, end));
+    if (!folder.empty()) levels.push_back(folder);
+    return levels;
+}
+
 }  // namespace vlx

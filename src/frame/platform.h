@@ -17,6 +17,10 @@ void lookup_documents_folder(char* path, int capacity);
 // included, is ignored.
 void create_directory(const char* path);
 
+// Whether the file can be opened for writing: opens it as the module would, creating it
+// if need be but keeping what it holds, and closes it again.
+bool file_can_be_written(const char* path);
+
 // The value of an environment variable, if it is set, not empty and fits into capacity.
 bool environment_value(const char* name, char* value, int capacity);
 

@@ -48,6 +48,13 @@ void lookup_documents_folder(char* path, int capacity) {
 
 void create_directory(const char* path) { mkdir(path, 0777); }
 
+bool file_can_be_written(const char* path) {
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
 bool environment_value(const char* name, char* value, int capacity) {
     const char* found = std::getenv(name);
     if (found == nullptr || *found == '\0') return false;

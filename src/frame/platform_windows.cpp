@@ -23,6 +23,14 @@ void lookup_documents_folder(char* path, int capacity) {
 
 void create_directory(const char* path) { CreateDirectoryA(path, nullptr); }
 
+bool file_can_be_written(const char* path) {
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(file);
+    return true;
+}
+
 bool environment_value(const char* name, char* value, int capacity) {
     const DWORD length = GetEnvironmentVariableA(name, value, static_cast<DWORD>(capacity));
     // 0: not set or empty; capacity or more: too long, and value holds nothing.

@@ -115,6 +115,37 @@ TEST_F(Getifa, ExistingFoldersAreUsedAsTheyAre) {
     EXPECT_EQ(first_line(documents / "Varlox" / "res" / "nagifail.txt"), title);
 }
 
+// A Documents folder that does not exist, nor the two folders above it: every level is
+// made, so that the module's messages are kept.
+TEST_F(Getifa, MissingDocumentsFolderIsMadeWithEveryLevelAbove) {
+    const fs::path documents = scratch_ / "profile" / "absent" / "Documents";
+    supplied_documents = documents.string();
+    int ifail = 0;
+    vlx_GETIFA(&ifail);
+    EXPECT_EQ(first_line(documents / "Varlox" / "res" / "nagifail.txt"), title);
+    EXPECT_FALSE(fs::exists(scratch_ / "nagifail.txt"));
+}
+
+// Where the file cannot be opened beneath the Documents folder even after the folders
+// were made, it goes to the current folder, as with no Documents folder at all.
+TEST_F(Getifa, LevelThatIsAFileSendsTheMessageFileToTheCurrentFolder) {
+    std::ofstream(scratch_ / "profile") << "a file, not a folder\n";
+    supplied_documents = (scratch_ / "profile" / "Documents").string();
+    int ifail = 0;
+    vlx_GETIFA(&ifail);
+    EXPECT_EQ(first_line(scratch_ / "nagifail.txt"), title);
+}
+
+TEST_F(Getifa, FileNameTakenByAFolderSendsTheMessageFileToTheCurrentFolder) {
+    const fs::path documents = scratch_ / "Documents";
+    fs::create_directories(documents / "Varlox" / "res" / "nagifail.txt");
+    supplied_documents = documents.string();
+    int ifail = 0;
+    vlx_GETIFA(&ifail);
+    EXPECT_EQ(first_line(scratch_ / "nagifail.txt"), title);
+    EXPECT_TRUE(fs::is_empty(documents / "Varlox" / "res" / "nagifail.txt"));
+}
+
 // A lone separator, an empty path and a failed lookup all give the relative name,
 // in the current directory, and create no folder.
 TEST_F(Getifa, LoneSeparatorGivesTheRelativeName) {

@@ -67,4 +67,29 @@ TEST(MessageFilePlan, FileNameIsBlankPaddedToTheWholeField) {
     EXPECT_EQ(field, name + std::string(vlx::path_field_length - name.size(), ' '));
 }
 
+// The folders that the first call makes, in the order made, for the path forms of both
+// platforms.
+TEST(MessageFilePlan, FolderLevelsOutermostFirst) {
+    struct LevelsCase {
+        std::string folder;
+        char separator;
+        std::vector<std::string> levels;
+    };
+    const std::vector<LevelsCase> cases = {
+        {R"(C:\Users\ada\Documents\Varlox\res)", '\\',
+         {"C:", R"(C:\Users)", R"(C:\Users\ada)", R"(C:\Users\ada\Documents)",
+          R"(C:\Users\ada\Documents\Varlox)", R"(C:\Users\ada\Documents\Varlox\res)"}},
+        {R"(\\server\share\res)", '\\', {R"(\\server)", R"(\\server\share)", R"(\\server\share\res)"}},
+        {R"(D:\\Varlox)", '\\', {"D:", R"(D:\\Varlox)"}},
+        {"/home/ada/Documents", '/', {"/home", "/home/ada", "/home/ada/Documents"}},
+        {"Varlox/res", '/', {"Varlox", "Varlox/res"}},
+        {"C:\\Users", '/', {"C:\\Users"}},
+        {"", '/', {}},
+    };
+    for (const LevelsCase& c : cases) {
+        SCOPED_TRACE("folder = \"" + c.folder + "\"");
+        EXPECT_EQ(vlx::folder_levels(c.folder, c.separator), c.levels);
+    }
+}
+
 }  // namespace
