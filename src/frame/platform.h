@@ -10,7 +10,9 @@ constexpr char path_separator = '\\';
 constexpr char path_separator = '/';
 #endif
 
-// See DocumentsLookup in message_file.h.
+// See DocumentsLookup in message_file.h. On Windows the path is the one that the ANSI
+// functions (and so the module) open: the folder's own name where the ANSI code page can
+// spell it, else its short (8.3) name where that one can be spelt, else the empty text.
 void lookup_documents_folder(char* path, int capacity);
 
 // Creates one directory by its full path; every failure, an existing directory

@@ -3,22 +3,52 @@
 
 #include <atomic>
 #include <cstring>
+#include <cwchar>
+#include <string>
+#include <string_view>
 
 #include "frame/platform.h"
 
 namespace vlx::platform {
 
+namespace {
+
+// The text in the ANSI code page that names the same path as wide, if there is one: read
+// back it must give the very same characters, so that none was replaced by '?' or by a
+// look-alike. The ANSI functions read a path back in just this way.
+bool ansi_spelling(const wchar_t* wide, std::string& ansi) {
+    ansi.clear();
+    const int wide_length = static_cast<int>(std::wcslen(wide));
+    if (wide_length == 0) return true;
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, wide, wide_length, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return false;
+    ansi.resize(static_cast<size_t>(bytes));
+    WideCharToMultiByte(CP_ACP, 0, wide, wide_length, ansi.data(), bytes, nullptr, nullptr);
+    const int chars = MultiByteToWideChar(CP_ACP, 0, ansi.data(), bytes, nullptr, 0);
+    std::wstring back(static_cast<size_t>(chars > 0 ? chars : 0), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.data(), bytes, back.data(), chars);
+    return back == std::wstring_view(wide, static_cast<size_t>(wide_length));
+}
+
+}  // namespace
+
 void lookup_documents_folder(char* path, int capacity) {
-    char shell_path[MAX_PATH + 1] = {};
-    // The result is not looked at: a failed lookup leaves the empty text.
-    SHGetSpecialFolderPathA(nullptr, shell_path, CSIDL_PERSONAL, FALSE);
-    shell_path[MAX_PATH] = '\0';
-    const size_t length = std::strlen(shell_path);
-    if (length >= static_cast<size_t>(capacity)) {
-        path[0] = '\0';
-        return;
+    wchar_t documents[MAX_PATH + 1] = {};
+    // The result is not looked at: a failed lookup leaves the empty text, and one that
+    // fails because the folder does not exist still gives its path, which is created.
+    SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE);
+    documents[MAX_PATH] = L'\0';
+    std::string ansi;
+    if (!ansi_spelling(documents, ansi)) {
+        // A name that the code page cannot spell (a Chinese one on a Western system) has
+        // a short name only where the folder exists and its volume keeps short names;
+        // without one the message file falls back to the current folder.
+        wchar_t short_form[MAX_PATH + 1] = {};
+        const DWORD length = GetShortPathNameW(documents, short_form, MAX_PATH + 1);
+        if (length == 0 || length > MAX_PATH || !ansi_spelling(short_form, ansi)) ansi.clear();
     }
-    std::memcpy(path, shell_path, length + 1);
+    if (ansi.size() >= static_cast<size_t>(capacity)) ansi.clear();
+    std::memcpy(path, ansi.c_str(), ansi.size() + 1);
 }
 
 void create_directory(const char* path) { CreateDirectoryA(path, nullptr); }
