@@ -34,8 +34,9 @@ bool ansi_spelling(const wchar_t* wide, std::string& ansi) {
 
 void lookup_documents_folder(char* path, int capacity) {
     wchar_t documents[MAX_PATH + 1] = {};
-    // The result is not looked at: a failed lookup leaves the empty text, and one that
-    // fails because the folder does not exist still gives its path, which is created.
+    // The result is not looked at: a failed lookup leaves the empty text, and the shell
+    // may give the path of a folder that does not exist along with a failure (Wine does),
+    // which the first call then makes.
     SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE);
     documents[MAX_PATH] = L'\0';
     std::string ansi;
