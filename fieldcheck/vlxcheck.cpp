@@ -184,7 +184,8 @@ std::string users_of(const std::string& routine) {
 }
 
 // Resolves the message file as the library does, creating its folders as the first
-// call would; the result line, not yet printed.
+// call would (the file too, empty, where it is missing; an existing one is left as it
+// was); the result line, not yet printed.
 std::pair<bool, std::string> check_message_file() {
     char documents[vlx::path_field_length + 1] = {};
     vlx::platform::lookup_documents_folder(documents, sizeof documents);
@@ -195,20 +196,14 @@ std::pair<bool, std::string> check_message_file() {
     if (plan.directory_count == 0)
         return {false, "message file: no Documents folder found; the library would write " + file +
                            " in the host's current folder"};
-    bool created = false;
-    for (int k = 0; k < plan.directory_count; ++k) {
-        const std::string& directory = plan.directories[k];
-        if (is_directory(directory)) continue;
-        vlx::platform::create_directory(directory.c_str());
-        if (!is_directory(directory))
-            return {false, "message file: folder " + directory + " does not exist and cannot be created"};
-        created = true;
-    }
-    // Appending nothing leaves a message file that is there as it was.
-    std::FILE* stream = std::fopen(file.c_str(), "ab");
-    if (stream == nullptr || std::fclose(stream) != 0)
-        return {false, "message file: " + file + " cannot be written"};
-    return {true, "message file: " + file + " (folder " + (created ? "created" : "exists") +
+    const std::string& folder = plan.directories[plan.directory_count - 1];
+    const bool existed = is_directory(folder);
+    const vlx::MessageFilePlan settled = vlx::settled_message_file(plan, vlx::platform::path_separator);
+    if (settled.directory_count == 0)
+        return {false, "message file: " + file + " cannot be written (folder " + folder +
+                           (is_directory(folder) ? " exists" : " cannot be created") +
+                           "); the library would write nagifail.txt in the host's current folder"};
+    return {true, "message file: " + file + " (folder " + (existed ? "exists" : "created") +
                       ", file can be written)"};
 }
 

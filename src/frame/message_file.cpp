@@ -20,13 +20,6 @@ constexpr char file_title[] = "FTN95 NAG error/message file";
 
 DocumentsLookup documents_lookup = platform::lookup_documents_folder;
 
-// The file name without the blanks that pad its field, for the platform's calls.
-std::string file_name_of(const MessageFilePlan& plan) {
-    std::string name(plan.file_name, path_field_length);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-}
-
 }  // namespace
 
 void set_documents_lookup(DocumentsLookup lookup) { documents_lookup = lookup; }
@@ -38,17 +31,7 @@ void prepare_message_file() {
     documents_lookup(documents, sizeof documents);
     documents[path_field_length] = '\0';
     MessageFilePlan plan = plan_message_file(documents, platform::path_separator);
-    if (plan.directory_count > 0) {
-        // Every level down to the file's folder, the Documents folder itself included: a
-        // profile whose Documents folder is missing would otherwise lose every message.
-        const std::string& file_folder = plan.directories[plan.directory_count - 1];
-        for (const std::string& level : folder_levels(file_folder, platform::path_separator))
-            platform::create_directory(level.c_str());
-        // A file that still cannot be opened there goes to the current folder, as it does
-        // when there is no Documents folder at all.
-        if (!platform::file_can_be_written(file_name_of(plan).c_str()))
-            plan = plan_message_file("", platform::path_separator);
-    }
+    plan = settled_message_file(plan, platform::path_separator);
 
     int unit = message_unit;
     int mode = write_mode;

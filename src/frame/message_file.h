@@ -26,6 +26,12 @@ MessageFilePlan plan_message_file(const char* documents, char separator);
 // an existing folder, a server's name) just fails.
 std::vector<std::string> folder_levels(const std::string& folder, char separator);
 
+// Makes every level of the plan's folders, the Documents folder itself included (a
+// profile whose Documents folder is missing would otherwise lose every message), and
+// gives the plan the file is then written by: this one, or, where its file still cannot
+// be opened, the file name in the current folder, as when there is no Documents folder.
+MessageFilePlan settled_message_file(const MessageFilePlan& plan, char separator);
+
 // Fills path (capacity bytes, NUL-terminated) with the Documents folder, or with the
 // empty text when it cannot be found or does not fit.
 using DocumentsLookup = void (*)(char* path, int capacity);

@@ -1,8 +1,11 @@
-// The plan of the message file's folders and name, apart from the code that opens it, so
-// that the field check can resolve the same path without linking the module.
+// The plan of the message file's folders and name, and the making of its folders, apart
+// from the code that opens it, so that the field check resolves the same file as the
+// library without linking the module.
 #include <cstring>
+#include <string>
 
 #include "frame/message_file.h"
+#include "frame/platform.h"
 
 namespace vlx {
 
@@ -70,6 +73,17 @@ std::vector<std::string> folder_levels(const std::string& folder, char separator
         if (end > 0 && folder[end - 1] != separator) levels.push_back(folder.substr(0, end));
     if (!folder.empty()) levels.push_back(folder);
     return levels;
+}
+
+MessageFilePlan settled_message_file(const MessageFilePlan& plan, char separator) {
+    if (plan.directory_count == 0) return plan;
+    const std::string& file_folder = plan.directories[plan.directory_count - 1];
+    for (const std::string& level : folder_levels(file_folder, separator))
+        platform::create_directory(level.c_str());
+    std::string name(plan.file_name, path_field_length);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (platform::file_can_be_written(name.c_str())) return plan;
+    return plan_message_file("", separator);
 }
 
 }  // namespace vlx
