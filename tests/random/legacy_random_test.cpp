@@ -532,8 +532,8 @@ TEST_F(LegacyRandom, EachReferenceVectorKeepsItsParameters) {
         if (calls.empty()) return seen;
         EXPECT_EQ(calls.size(), 1u);
         seen.routine = calls[0].routine;
-        EXPECT_EQ(calls[0].words.at(0 + (seen.routine == "G05TJF" ? 3 : 4)),
-                  word_of(array.data()));
+        const std::size_t r_place = seen.routine == "G05TJF" ? 4 : 5;
+        EXPECT_EQ(calls[0].words.at(r_place - 1), word_of(array.data())) << "R itself";
         if (seen.routine == "G05TJF") {
             seen.first = *address<double>(calls[0].words.at(2));
         } else {
