@@ -23,7 +23,8 @@ double vlx_G05DPF_(const double* a, const double* b, int* ifail) VLX_EXPORTED_AS
 // One integer from I to J (either order).
 int vlx_G05DYF_(const int* i, const int* j) VLX_EXPORTED_AS("G05DYF$");
 
-// Reference vectors: Poisson or binomial set-up, then draws from the last set-up.
+// Reference vectors: Poisson or binomial set-up, then draws with the parameters kept for
+// that array (up to 16 arrays at once).
 void vlx_G05ECF_(const double* t, double* r, const int* nr, int* ifail) VLX_EXPORTED_AS("G05ECF$");
 void vlx_G05EDF_(const int* n, const double* p, double* r, const int* nr, int* ifail)
     VLX_EXPORTED_AS("G05EDF$");

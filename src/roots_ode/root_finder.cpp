@@ -11,14 +11,17 @@ namespace {
 
 using vlx::word_of;
 
-// A value small enough to be taken as a zero at once: within FTOL, or zero, or not a
-// number (whose size is not greater than 0).
-bool accepted_at_end(double f, double ftol) {
-    return std::fabs(f) <= ftol || !(std::fabs(f) > 0.0);
-}
-bool accepted_in_loop(double f, double ftol) {
-    return std::fabs(f) < ftol || !(std::fabs(f) > 0.0);
-}
+// A value small enough to be taken as a zero at once: within FTOL, or zero. A value
+// that is not a number is never a zero: the host's function failed there.
+bool accepted_at_end(double f, double ftol) { return std::fabs(f) <= ftol || f == 0.0; }
+bool accepted_in_loop(double f, double ftol) { return std::fabs(f) < ftol || f == 0.0; }
+
+// The code for bad input, X not written: an end-point or its function value not a
+// number, XA = XB, XTOL not positive, or no sign change between the end-points.
+constexpr int bad_input = 1;
+// The code for a sign change that is not a zero (the zero finder's suspected pole): the
+// host's function gave no number at the point X.
+constexpr int no_value_inside = 3;
 
 // C05AZF's final codes and the older routine's codes for them; others pass unchanged.
 struct CodeMapping {
@@ -43,18 +46,32 @@ int root_finder_code(int zero_finder_code) {
 extern "C" void vlx_C05ADF_(double* xa, double* xb, double* xtol, const double* ftol,
                             HostRealFunction* fun, double* x, int* ifail) {
     *ifail = 0;
+    if (std::isnan(*xa) || std::isnan(*xb)) {
+        *ifail = bad_input;
+        return;
+    }
     const double fa = fun(xa);
+    if (std::isnan(fa)) {
+        *ifail = bad_input;
+        return;
+    }
     if (accepted_at_end(fa, *ftol)) {
         *x = *xa;
         return;
     }
     const double fb = fun(xb);
+    if (std::isnan(fb)) {
+        *ifail = bad_input;
+        return;
+    }
     if (accepted_at_end(fb, *ftol)) {
         *x = *xb;
         return;
     }
-    if (!(std::fabs(*xa - *xb) > 0.0) || !(*xtol > 0.0) || fa * fb > 0.0) {
-        *ifail = 1;
+    // The signs themselves: the product FA * FB underflows to 0 when both are tiny (below
+    // about 1e-162 in size). Neither value is 0 or NaN here.
+    if (!(std::fabs(*xa - *xb) > 0.0) || !(*xtol > 0.0) || std::signbit(fa) == std::signbit(fb)) {
+        *ifail = bad_input;
         return;
     }
 
@@ -70,6 +87,10 @@ extern "C" void vlx_C05ADF_(double* xa, double* xb, double* xtol, const double* 
                word_of(&ind), word_of(ifail));
         if (ind == 0) break;
         fx = fun(x);
+        if (std::isnan(fx)) {
+            *ifail = no_value_inside;
+            return;
+        }
         if (accepted_in_loop(fx, *ftol)) {
             *ifail = 0;
             break;

@@ -28,12 +28,98 @@ std::int64_t word_of(T* pointer) {
 
 const double nan = std::numeric_limits<double>::quiet_NaN();
 
+std::vector<std::string> routines_called(const test::StandinLog& log) {
+    std::vector<std::string> names;
+    for (const auto& call : log.calls()) names.push_back(call.routine);
+    return names;
+}
+
+const std::vector<std::string> message_file_preparation = {"X04ACF", "X04AAF", "X04ABF",
+                                                           "X04BAF"};
+
+std::vector<std::string> prepared_then(std::vector<std::string> routines) {
+    std::vector<std::string> names = message_file_preparation;
+    names.insert(names.end(), routines.begin(), routines.end());
+    return names;
+}
+
+// The routines' first calls in a process: the message file prepared before the first
+// module call, and a generator never seeded started as seeding with 0 starts it.
+TEST(LegacyRandomFirstCall, UnseededGeneratorStartsAsSeedZero) {
+    host::Library library{host::library_file};
+    const test::RandomRoutines r{library};
+    const test::StandinLog log;
+    const double two = 2.0, three = 3.0;
+    const int one = 1, six = 6;
+    int n = 3, ifail = 77;
+    const auto draws = [&] {
+        std::vector<double> values;
+        for (int k = 0; k < 4; ++k) values.push_back(r.G05CAF(nullptr));
+        for (int k = 0; k < 4; ++k) values.push_back(r.G05DAF(&two, &three));
+        for (int k = 0; k < 8; ++k) values.push_back(r.G05DYF(&one, &six));
+        values.push_back(r.G05DHF(&n, &ifail));
+        return values;
+    };
+
+    log.clear();
+    const double first = r.G05CAF(nullptr);
+    EXPECT_EQ(routines_called(log), prepared_then({"G05KFF", "G05SAF"}));
+    const auto calls = log.calls();
+    ASSERT_EQ(calls.size(), 6u);
+    EXPECT_EQ(*address<int>(calls[4].words.at(2)), 1) << "the seed cell of G05CBF$(0)";
+    log.clear();
+    const std::vector<double> unseeded = draws();
+    EXPECT_EQ(ifail, 0);
+    EXPECT_EQ(log.calls().size(), unseeded.size()) << "one module call each, no seeding again";
+
+    r.seed(0);
+    EXPECT_EQ(r.G05CAF(nullptr), first);
+    const std::vector<double> seeded = draws();
+    EXPECT_EQ(unseeded, seeded);
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(unseeded[k] > 0.0 && unseeded[k] < 1.0) << unseeded[k];
+    for (int k = 4; k < 8; ++k) EXPECT_TRUE(unseeded[k] >= 2.0 && unseeded[k] <= 3.0) << unseeded[k];
+    for (int k = 8; k < 16; ++k) EXPECT_TRUE(unseeded[k] >= 1.0 && unseeded[k] <= 6.0) << unseeded[k];
+    EXPECT_GT(unseeded[16], 0.0) << "chi-square with 3 degrees of freedom";
+}
+
+// A host that seeds first: its seed is the one drawn from, never replaced by the start
+// of an unseeded generator.
+TEST(LegacyRandomFirstCall, SeedingFirstPreparesTheMessageFile) {
+    host::Library library{host::library_file};
+    const test::RandomRoutines r{library};
+    const test::StandinLog log;
+    log.clear();
+    r.seed(42);
+    EXPECT_EQ(routines_called(log), prepared_then({"G05KFF"}));
+    std::vector<double> first;
+    log.clear();
+    for (int k = 0; k < 3; ++k) first.push_back(r.G05CAF(nullptr));
+    EXPECT_EQ(routines_called(log), std::vector<std::string>(3, "G05SAF"));
+    r.seed(42);
+    std::vector<double> again;
+    for (int k = 0; k < 3; ++k) again.push_back(r.G05CAF(nullptr));
+    EXPECT_EQ(first, again);
+
+    // Clock seeding likewise counts as seeded.
+    log.clear();
+    r.G05CCF();
+    r.G05CAF(nullptr);
+    EXPECT_EQ(routines_called(log), (std::vector<std::string>{"G05KGF", "G05SAF"}));
+}
+
 class LegacyRandom : public ::testing::Test {
 protected:
     host::Library library{host::library_file};
     host::Library module{host::module_file};
     test::RandomRoutines r{library};
     test::StandinLog log;
+
+    // The message file is prepared before each case, so that the calls logged are the
+    // routine's own.
+    LegacyRandom() {
+        int ifail = 0;
+        library.routine<void(int*)>("GETIFA")(&ifail);
+    }
 
     std::vector<double> uniforms(int seed, int count = 6) {
         r.seed(seed);
@@ -47,7 +133,7 @@ protected:
         log.clear();
         r.seed(1);
         const auto calls = log.calls();
-        return address<int>(calls.at(0).words.at(4));
+        return address<int>(calls.back().words.at(4));
     }
 
     test::LoggedCall only_call() {
@@ -56,27 +142,6 @@ protected:
         return calls.empty() ? test::LoggedCall{} : calls[0];
     }
 };
-
-// First in its process: the state has not been seeded.
-TEST_F(LegacyRandom, UnseededStateGoesToTheModuleAsItIs) {
-    log.clear();
-    EXPECT_EQ(r.G05CAF(nullptr), 0.0);  // the module refuses; the result is the preset 0.0
-    const auto call = only_call();
-    ASSERT_EQ(call.routine, "G05SAF");
-    const int* seen = address<int>(call.words[1]);
-    for (int k = 0; k < 17; ++k) EXPECT_EQ(seen[k], 0) << "state word " << k + 1;
-
-    int n = 3, ifail = 0;
-    EXPECT_EQ(r.G05DHF(&n, &ifail), 0.0);
-    EXPECT_NE(ifail, 0) << "the module's refusal reaches the host";
-
-    // Nothing set up yet: no call, and 0.
-    double reference[20];
-    const int nr = 20;
-    log.clear();
-    EXPECT_EQ(r.G05EYF(reference, &nr), 0);
-    EXPECT_TRUE(log.calls().empty());
-}
 
 TEST_F(LegacyRandom, SeedRules) {
     // Seed value formed from ISEED, kept in the seed cell that the module reads.
@@ -154,7 +219,7 @@ TEST_F(LegacyRandom, ArgumentsReachTheModuleInTheirPlaces) {
         {"G05DBF$", [&] { r.G05DBF(&a); }, "G05SFF",
          {integer(1), caller(&a), state_array, local, local}},
         {"G05DCF$", [&] { r.G05DCF(&a, &b); }, "G05SLF",
-         {integer(1), caller(&a), caller(&b), state_array, local, local}},
+         {integer(1), caller(&a), local, state_array, local, local}},
         {"G05DDF$", [&] { r.G05DDF(&a, &b); }, "G05SKF",
          {integer(1), caller(&a), local, state_array, local, local}},
         {"G05DEF$", [&] { r.G05DEF(&a, &b); }, "G05SMF",
@@ -227,8 +292,9 @@ TEST_F(LegacyRandom, ArgumentsReachTheModuleInTheirPlaces) {
 }
 
 // The older normal and lognormal routines take a standard deviation, the newer ones a
-// variance; the Cauchy routine takes the spread itself. Each older call draws exactly
-// what the newer routine draws from the same state with the converted argument.
+// variance; the logistic and Cauchy routines take the size of the spread itself. Each
+// older call draws exactly what the newer routine draws from the same state with the
+// converted argument.
 TEST_F(LegacyRandom, StandardDeviationBecomesTheVariance) {
     using Newer = void(const int*, const double*, const double*, int*, double*, int*);
     using Older = double(const double*, const double*);
@@ -240,6 +306,7 @@ TEST_F(LegacyRandom, StandardDeviationBecomesTheVariance) {
         {r.G05DDF, "G05SKF", [](double b) { return b * b; }},
         {r.G05DEF, "G05SMF", [](double b) { return b * b; }},
         {r.G05DFF, "G05SCF", [](double b) { return std::fabs(b); }},
+        {r.G05DCF, "G05SLF", [](double b) { return std::fabs(b); }},
     };
     int* const hidden_state = state();
     const int one = 1;
@@ -272,7 +339,7 @@ TEST_F(LegacyRandom, StandardDeviationBecomesTheVariance) {
     }
 }
 
-TEST_F(LegacyRandom, IntegerBoundsInEitherOrder) {
+TEST_F(LegacyRandom, BoundsInEitherOrder) {
     const int low = 3, high = 9;
     std::vector<int> forward, backward;
     r.seed(23);
@@ -283,6 +350,18 @@ TEST_F(LegacyRandom, IntegerBoundsInEitherOrder) {
     for (int value : forward) EXPECT_TRUE(value >= 3 && value <= 9) << value;
     const int same = -4;
     EXPECT_EQ(r.G05DYF(&same, &same), -4);
+
+    // The real interval likewise: G05DAF$(5, 1) draws as G05DAF$(1, 5).
+    const double one = 1.0, five = 5.0;
+    std::vector<double> rising, falling;
+    r.seed(29);
+    for (int k = 0; k < 20; ++k) rising.push_back(r.G05DAF(&one, &five));
+    r.seed(29);
+    for (int k = 0; k < 20; ++k) falling.push_back(r.G05DAF(&five, &one));
+    EXPECT_EQ(rising, falling);
+    for (double value : falling) EXPECT_TRUE(value > 1.0 && value < 5.0) << value;
+    const double point = 2.5;
+    EXPECT_EQ(r.G05DAF(&point, &point), 2.5);
 }
 
 // The library's own checks: the code, 0.0 for a real result, no module call and no
@@ -421,11 +500,108 @@ TEST_F(LegacyRandom, ReferenceVectorSetUps) {
     t = 100.0;
     drawn_with("G05TJF", {6.5});
 
-    // A set-up that the module refuses (R too short) still replaces the last one; the
-    // draws then fail in the module and give the preset 0.
+    // A set-up that the module refuses (R too short) leaves R and its parameters as
+    // they were: the draws go on from the Poisson vector of mean 6.5.
     const int too_short = 2;
     EXPECT_NE(binomial(7, 0.5, &too_short), 0);
-    EXPECT_EQ(drawn_with("G05TAF", {7, 0.5}), 0);
+    int total = 0;
+    for (int k = 0; k < 20; ++k) total += drawn_with("G05TJF", {6.5});
+    EXPECT_GT(total, 0);
+}
+
+// Every array set up and accepted keeps its own parameters, so that draws from several
+// reference vectors interleave; a refused set-up changes none of them; sixteen arrays
+// are kept at once, a seventeenth taking the place of the one set up longest ago.
+TEST_F(LegacyRandom, EachReferenceVectorKeepsItsParameters) {
+    constexpr int kept = 16;
+    constexpr int nr = 300;
+    std::vector<std::vector<double>> arrays(kept + 2, std::vector<double>(nr));
+    r.seed(8);
+    // What G05EYF$ asks the module for when drawing from an array: its routine, the mean
+    // or trial count, the probability; none when it makes no call.
+    struct Draw {
+        std::string routine;
+        double first = 0, second = 0;
+        int value = 0;
+    };
+    const auto draw = [&](std::vector<double>& array) {
+        log.clear();
+        Draw seen;
+        seen.value = r.G05EYF(array.data(), &nr);
+        const auto calls = log.calls();
+        if (calls.empty()) return seen;
+        EXPECT_EQ(calls.size(), 1u);
+        seen.routine = calls[0].routine;
+        const std::size_t r_place = seen.routine == "G05TJF" ? 4 : 5;
+        EXPECT_EQ(calls[0].words.at(r_place - 1), word_of(array.data())) << "R itself";
+        if (seen.routine == "G05TJF") {
+            seen.first = *address<double>(calls[0].words.at(2));
+        } else {
+            seen.first = *address<int>(calls[0].words.at(2));
+            seen.second = *address<double>(calls[0].words.at(3));
+        }
+        return seen;
+    };
+    const auto poisson = [&](double t, std::vector<double>& array, int length) {
+        int ifail = 77;
+        r.G05ECF(&t, array.data(), &length, &ifail);
+        return ifail;
+    };
+    const auto binomial = [&](int n, double p, std::vector<double>& array, int length) {
+        int ifail = 77;
+        r.G05EDF(&n, &p, array.data(), &length, &ifail);
+        return ifail;
+    };
+
+    // An array that no set-up wrote: nothing to draw from, no call, 0.
+    const Draw never = draw(arrays[kept + 1]);
+    EXPECT_EQ(never.routine, "");
+    EXPECT_EQ(never.value, 0);
+
+    // Poisson(3) in one array, binomial(10, 0.5) in another, draws in turn.
+    ASSERT_EQ(poisson(3.0, arrays[0], nr), 0);
+    ASSERT_EQ(binomial(10, 0.5, arrays[1], nr), 0);
+    int poisson_total = 0, binomial_total = 0;
+    for (int k = 0; k < 30; ++k) {
+        const Draw from_poisson = draw(arrays[0]), from_binomial = draw(arrays[1]);
+        EXPECT_EQ(from_poisson.routine, "G05TJF");
+        EXPECT_EQ(from_poisson.first, 3.0);
+        EXPECT_EQ(from_binomial.routine, "G05TAF");
+        EXPECT_EQ(from_binomial.first, 10.0);
+        EXPECT_EQ(from_binomial.second, 0.5);
+        EXPECT_TRUE(from_binomial.value >= 0 && from_binomial.value <= 10) << from_binomial.value;
+        poisson_total += from_poisson.value;
+        binomial_total += from_binomial.value;
+    }
+    EXPECT_GT(poisson_total, 30) << "30 draws of mean 3";
+    EXPECT_GT(binomial_total, 60) << "30 draws of mean 5";
+
+    // Refused by the module (too short), in a new array and in one already set up.
+    EXPECT_NE(binomial(7, 0.25, arrays[2], 2), 0);
+    EXPECT_NE(poisson(50.0, arrays[0], 3), 0);
+    EXPECT_EQ(draw(arrays[2]).routine, "");
+    EXPECT_EQ(draw(arrays[0]).first, 3.0);
+    EXPECT_EQ(draw(arrays[1]).first, 10.0);
+
+    // Set up again, an array takes its new parameters and keeps its one place.
+    ASSERT_EQ(poisson(4.0, arrays[0], nr), 0);
+    EXPECT_EQ(draw(arrays[0]).first, 4.0);
+
+    // Sixteen at once: the first two and fourteen more, each with a mean of its own.
+    for (int k = 2; k < kept; ++k) ASSERT_EQ(poisson(double(k), arrays[k], nr), 0);
+    for (int k = 2; k < kept; ++k) EXPECT_EQ(draw(arrays[k]).first, double(k)) << "array " << k;
+    EXPECT_EQ(draw(arrays[0]).first, 4.0);
+    EXPECT_EQ(draw(arrays[1]).routine, "G05TAF");
+
+    // A seventeenth takes the place of the one set up longest ago: the binomial array
+    // (the Poisson array 0 was set up again since).
+    ASSERT_EQ(poisson(99.0, arrays[kept], nr), 0);
+    EXPECT_EQ(draw(arrays[kept]).first, 99.0);
+    const Draw forgotten = draw(arrays[1]);
+    EXPECT_EQ(forgotten.routine, "");
+    EXPECT_EQ(forgotten.value, 0);
+    EXPECT_EQ(draw(arrays[0]).first, 4.0);
+    for (int k = 2; k < kept; ++k) EXPECT_EQ(draw(arrays[k]).first, double(k)) << "array " << k;
 }
 
 }  // namespace

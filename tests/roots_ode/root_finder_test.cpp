@@ -86,6 +86,9 @@ TEST_F(RootFinding, FindsKnownRoots) {
         {"x^3 - 2", [](double x) { return x * x * x - 2.0; }, 0.0, 3.0, 1.2599210498948731648},
         {"x^3 - 2, ends swapped", [](double x) { return x * x * x - 2.0; }, 3.0, 0.0,
          1.2599210498948731648},
+        // Values of opposite signs whose product underflows to -0.
+        {"1e-200 (x^3 - 2)", [](double x) { return 1e-200 * (x * x * x - 2.0); }, 0.0, 3.0,
+         1.2599210498948731648},
     };
     for (const auto& row : rows) {
         for (double xtol : {1e-12, 1e-6}) {
@@ -135,9 +138,14 @@ TEST_F(RootFinding, EndPointsAndChecks) {
         {"f(XA) = 0 with FTOL < 0", linear(1, -2), 2.0, 5.0, 1e-8, -1.0, 2.0, 0, 1},
         {"|f(XA)| = FTOL", linear(1, 0), 0.5, 5.0, 1e-8, 0.5, 0.5, 0, 1},
         {"|f(XB)| = FTOL", linear(1, 0), -3.0, 0.25, 1e-8, 0.25, 0.25, 0, 2},
-        {"f(XA) NaN", [](double*) { return nan; }, 1.0, 2.0, 1e-8, 0.0, 1.0, 0, 1},
-        {"f(XB) NaN", [](double* x) { return *x < 1.5 ? -1.0 : nan; }, 1.0, 2.0, 1e-8, 0.0, 2.0, 0,
-         2},
+        // Not a number from the host's function, or at an end-point: no bracket.
+        {"f(XA) NaN", [](double*) { return nan; }, 1.0, 2.0, 1e-8, 0.0, untouched, 1, 1},
+        {"f(XB) NaN", [](double* x) { return *x < 1.5 ? -1.0 : nan; }, 1.0, 2.0, 1e-8, 0.0,
+         untouched, 1, 2},
+        {"f(XA) NaN with FTOL NaN", [](double*) { return nan; }, 1.0, 2.0, 1e-8, nan, untouched,
+         1, 1},
+        {"XA NaN", linear(1, 0), nan, 2.0, 1e-8, 0.0, untouched, 1, 0},
+        {"XB NaN", linear(1, 0), -1.0, nan, 1e-8, 0.0, untouched, 1, 0},
         {"XA = XB, |f| above FTOL", linear(1, 0), 3.0, 3.0, 1e-8, 1.0, untouched, 1, 2},
         {"XA = XB, |f| within FTOL", linear(1, 0), 3.0, 3.0, 1e-8, 3.0, 3.0, 0, 1},
         {"XTOL = 0", linear(1, -1), 0.0, 2.0, 0.0, 0.0, untouched, 1, 2},
@@ -145,6 +153,11 @@ TEST_F(RootFinding, EndPointsAndChecks) {
         {"XTOL NaN", linear(1, -1), 0.0, 2.0, nan, 0.0, untouched, 1, 2},
         {"same sign", linear(1, 5), 0.0, 2.0, 1e-8, 0.0, untouched, 1, 2},
         {"same sign, both negative", linear(-1, -5), 0.0, 2.0, 1e-8, 1.0, untouched, 1, 2},
+        // The signs are compared, not the product, which underflows to 0.
+        {"same sign, product underflows", [](double* x) { return 1e-200 * (1.0 + *x * *x); },
+         -1.0, 2.0, 1e-8, 0.0, untouched, 1, 2},
+        {"same sign, subnormal values", [](double*) { return -4.9e-324; }, 0.0, 1.0, 1e-8, 0.0,
+         untouched, 1, 2},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -157,10 +170,10 @@ TEST_F(RootFinding, EndPointsAndChecks) {
     }
 }
 
-// Inside the loop only a value strictly below FTOL (or zero, or NaN) ends the search.
+// Inside the loop only a value strictly below FTOL (or zero) ends the search.
 TEST_F(RootFinding, LoopTestIsStrict) {
     const double ftol = 0.25;
-    for (double third : {0.25, std::nextafter(0.25, 0.0), -0.25, nan}) {
+    for (double third : {0.25, std::nextafter(0.25, 0.0), -0.25, 0.0, -0.0}) {
         SCOPED_TRACE("third value " + std::to_string(third));
         HostFunction::use([third](double*) {
             switch (HostFunction::calls()) {
@@ -178,8 +191,37 @@ TEST_F(RootFinding, LoopTestIsStrict) {
     }
 }
 
-// Each final code of the zero finder, reached with real inputs (the zero finder's own
-// test shows the same inputs giving these codes), and the code that the host sees.
+// Not a number from the host's function inside the interval ends the search with
+// IFAIL = 3, the code of a sign change that is not a zero, X the point where it came;
+// the zero finder is not called again.
+TEST_F(RootFinding, NotANumberInsideTheIntervalFails) {
+    const struct {
+        const char* what;
+        std::function<double(double*)> f;
+        double xa, xb;
+    } rows[] = {
+        {"third value NaN, the rest a line",
+         [](double* x) { return HostFunction::calls() == 3 ? nan : *x - 0.7; }, 0.0, 1.0},
+        // x^2 - 1/2 with no value on (0.45, 0.55): the search's first point is 0.5.
+        {"x^2 - 1/2, undefined around the midpoint",
+         [](double* x) { return std::fabs(*x - 0.5) < 0.05 ? nan : *x * *x - 0.5; }, 0.0, 1.0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        HostFunction::use(row.f);
+        const Outcome found = find(row.xa, row.xb, 1e-10, 0.0, 0);
+        EXPECT_EQ(found.ifail, 3);
+        ASSERT_GE(HostFunction::calls(), 3);
+        EXPECT_TRUE(std::isnan(row.f(&x_))) << "X = " << found.x << ", where f is not a number";
+        EXPECT_EQ(found.x, HostFunction::points.back());
+        EXPECT_EQ(zero_finder_calls(), HostFunction::calls() - 2);
+    }
+}
+
+// Each final code of the zero finder that real inputs reach through this routine (the
+// zero finder's own test shows the same inputs giving these codes), and the code that
+// the host sees. Its code 2, values of one sign, cannot come: the signs are checked
+// first (the mapping itself is RootFinderCode.MappedOrPassedOn).
 TEST_F(RootFinding, ZeroFinderCodesAreMapped) {
     const struct {
         const char* what;
@@ -190,8 +232,6 @@ TEST_F(RootFinding, ZeroFinderCodesAreMapped) {
         // An infinite end-point passes the library's checks, not the zero finder's.
         {"end-point at infinity", [](double* x) { return std::isinf(*x) ? -1.0 : 1.0; }, inf, 0.0,
          1e-8, 1, 4},
-        // Values of one sign whose product underflows to 0.
-        {"same sign, product underflows", [](double*) { return 1e-200; }, 0.0, 1.0, 1e-8, 2, 4},
         // A host function that moves the point it is asked about.
         {"X moved by the host",
          [](double* x) {

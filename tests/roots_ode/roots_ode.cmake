@@ -2,7 +2,8 @@
 # the ODE dispatcher with the integrators behind it.
 vlx_test_program(root_finder_test ${CMAKE_CURRENT_LIST_DIR}/root_finder_test.cpp)
 vlx_add_cases(root_finder_test RootFinding
-  FindsKnownRoots EndPointsAndChecks LoopTestIsStrict ZeroFinderCodesAreMapped)
+  FindsKnownRoots EndPointsAndChecks LoopTestIsStrict NotANumberInsideTheIntervalFails
+  ZeroFinderCodesAreMapped)
 
 vlx_test_program(zero_finder_test ${CMAKE_CURRENT_LIST_DIR}/zero_finder_test.cpp)
 vlx_add_cases(zero_finder_test ZeroFinding MeetsEachErrorTest FailureCodes)
