@@ -100,8 +100,8 @@ TEST(CholeskyFactorization, StrictLowerTriangleOnEntryIsIgnored) {
 
 // The failing column k: DMANT = 0, IEXP = 0, DET = 0, the matrix as supplied in the upper
 // triangle and the diagonal, RDIAG(1..k-1) reciprocals of L's diagonal and RDIAG(k..N)
-// the diagonal as supplied. A positive element whose product with the mantissa has no
-// normalised form (infinite, or underflowing to zero) ends the same way.
+// the diagonal as supplied. An infinite element, which has no place in the pair, ends the
+// same way. (A subnormal one does not: Determinants.PivotsBelowTheNormalRangeKeepAnExactPair.)
 TEST(CholeskyFactorization, NotPositiveDefinite) {
     struct Case {
         const char* what;
@@ -114,7 +114,6 @@ TEST(CholeskyFactorization, NotPositiveDefinite) {
         {"an updated element below zero", {{1, 2}, {2, 1}}, 2},
         {"a NaN", {{4, 0}, {0, nan}}, 2},
         {"an infinite element", {{4, 0}, {0, inf}}, 2},
-        {"a product that underflows to zero", {{1, 0}, {0, std::ldexp(1.0, -1074)}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
