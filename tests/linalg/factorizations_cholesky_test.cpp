@@ -280,6 +280,32 @@ TEST(CholeskyRefinement, StoppingRules) {
     }
 }
 
+// A NaN or an infinity in B makes the solution NaN, which passes none of the convergence
+// tests: it is not converged (IFAIL = 1) after the first solve, whatever the other
+// right-hand sides do, and so is a solution that overflows. X and R are those of that solve.
+TEST(CholeskyRefinement, SolutionThatIsNotFiniteIsNotConverged) {
+    const Matrix matrix = Matrix::from_rows({{4, 2, 6}, {2, 17, 11}, {6, 11, 14}});
+    const Cholesky factors = factorize(matrix);
+    ASSERT_EQ(factors.ifail, 0);
+    struct Case {
+        const char* what;
+        double b1;  // the first element of the first right-hand side; the second is (26, 69, 70)
+    };
+    for (const Case& c : {Case{"a NaN", nan}, Case{"an infinity", inf}, Case{"minus infinity", -inf},
+                          Case{"a solution that overflows", 1e308}}) {
+        SCOPED_TRACE(c.what);
+        const Matrix b = Matrix::from_rows({{c.b1, 26}, {69, 69}, {70, 70}});
+        const Refined out = refine(factors, b, 1e-15);
+        EXPECT_EQ(out.ifail, 1);
+        EXPECT_EQ(out.iter, 1);
+        bool all_finite = true;
+        for (int i = 1; i <= 3; ++i)
+            all_finite = all_finite && std::isfinite(out.x(i, 1)) && std::isfinite(out.r(i, 1));
+        EXPECT_FALSE(all_finite);
+        for (int i = 1; i <= 3; ++i) EXPECT_NEAR(out.x(i, 2), i, 1e-14) << "the finite column";
+    }
+}
+
 // Leading dimensions below the order: F04AFF$ fails with IFAIL = 2 and ITER = 0, F04AGF$
 // (which has no failure indicator) returns; neither writes anything else.
 TEST(CholeskyRefinement, ArgumentErrorsAndEmptyProblems) {
