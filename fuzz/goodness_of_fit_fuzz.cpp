@@ -2,8 +2,9 @@
 // tested here and those forwarded to the module), the distribution functions CDFVAL$, the
 // sample helpers NXSORT$ and NXXBAR$, and the Kolmogorov-Smirnov distribution PROBKS and
 // PKS2, with sizes, codes, texts of any length, parameters and samples from the input.
-// Arrays are exactly as long as the arguments say, so a read or a write beyond them is
-// caught; results that break the routines' promises abort.
+// Arrays and texts are exactly as long as the arguments say (texts 0 to a few characters
+// or their own length, fuzz/host_text.h), so a read or a write beyond them is caught;
+// results that break the routines' promises abort.
 #include <algorithm>
 #include <cctype>
 #include <bit>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "goodness_of_fit/distribution_function.h"
+#include "host_text.h"
 #include "goodness_of_fit/kolmogorov.h"
 #include "goodness_of_fit/one_sample_test.h"
 #include "goodness_of_fit/sample_utilities.h"
@@ -101,10 +103,12 @@ void fuzz_one_sample(Bytes& in) {
     static const char* const codes[] = {"L", "W", "T", "C", "F", "U", "N", "G", "BE", "BI", "E",
                                         "P", "B", "Lognormal", "X"};
     static const char* const modes[] = {"S", "E", "Supplied", "Estimated", " ", "Q"};
-    const std::string dcode = text(in, codes, std::size(codes));
-    const std::string pmode = text(in, modes, std::size(modes));
+    const std::string dcode_value = text(in, codes, std::size(codes));
+    const std::string pmode_value = text(in, modes, std::size(modes));
+    const fuzz::HostText dcode(dcode_value, fuzz::text_length(in.u8(), dcode_value.size()));
+    const fuzz::HostText pmode(pmode_value, fuzz::text_length(in.u8(), pmode_value.size()));
     auto upper = [&](std::size_t place) {
-        return place < dcode.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(dcode[place]))) : ' ';
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(dcode.at(place))));
     };
     const char first = upper(0), second = upper(1);
     const bool forwarded = std::string("UNGEP").find(first) != std::string::npos ||
@@ -121,8 +125,7 @@ void fuzz_one_sample(Bytes& in) {
     std::vector<double> xsort(x.size(), sentinel);
     int ifail = static_cast<std::int32_t>(in.u32());
     vlx_G08CBF_(&n, x.data(), dcode.data(), par, pmode.data(), &ttype, &dstat, &zstat, &pval,
-                xsort.data(), &ifail, static_cast<std::int64_t>(dcode.size()),
-                static_cast<std::int64_t>(pmode.size()));
+                xsort.data(), &ifail, dcode.length(), pmode.length());
     if (x != x_before && !std::any_of(x.begin(), x.end(), [](double v) { return v != v; }))
         broken("G08CBF$ leaves X alone");
     if (forwarded) {

@@ -2,17 +2,21 @@
 // routines behind them, on orders, leading dimensions, options, work lengths and values
 // taken from the input. Every array is exactly as large as the arguments declare it, so
 // that the sanitizers see any element read or written beyond; huge and negative orders go
-// with small arrays, which the routines must not touch beyond their spare outputs. Two
+// with small arrays, which the routines must not touch beyond their spare outputs; each text
+// is exactly as long as its length says (0 to a few characters, fuzz/host_text.h). Two
 // results are checked besides: F02EBF$'s pair layout, and FZ1CLF$ against the plain loop.
+#include <algorithm>
 #include <bit>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "frame/getifa.h"
+#include "host_text.h"
 #include "linalg/eigen_adapters.h"
 #include "linalg/matrix_utilities.h"
 #include "module_words.h"
@@ -52,7 +56,7 @@ private:
 
 constexpr int most_order = 12;
 const int orders[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, -1, INT_MIN, INT_MAX, 40000000};
-const char* const jobs[] = {"N", "V", "v", "n", "X", " "};
+const char* const jobs[] = {"N", "V", "v", "n", "X", " ", "Vectors"};
 const char* const triangles[] = {"U", "L", "u", "l", "X"};
 
 bool small(int order) { return order >= 0 && order <= most_order; }
@@ -101,8 +105,9 @@ void run_f02aff(Input& in) {
 
 void run_f02ebf(Input& in) {
     const int n = in.pick(orders), lda = leading_dimension(in, n);
-    const char* job = in.pick(jobs);
-    const bool vectors = job[0] == 'V' || job[0] == 'v';
+    const std::string_view option = in.pick(jobs);
+    const fuzz::HostText job(option, fuzz::text_length(in.byte(), option.size()));
+    const bool vectors = job.at(0) == 'V' || job.at(0) == 'v';
     // Without vectors, VR and VI may be single elements with leading dimension 1.
     const int ldvr = vectors ? leading_dimension(in, n) : 1, ldvi = vectors ? leading_dimension(in, n) : 1;
     const long long vr_elements = vectors ? elements(ldvr, n) : 1, vi_elements = vectors ? elements(ldvi, n) : 1;
@@ -110,8 +115,8 @@ void run_f02ebf(Input& in) {
     std::vector<double> vr(static_cast<std::size_t>(vr_elements)), vi(static_cast<std::size_t>(vi_elements)), work(1);
     const int lwork = static_cast<int>(in.byte()) - 1;
     int ifail = 0;
-    vlx_F02EBF_(job, &n, a.data(), &lda, wr.data(), wi.data(), vr.data(), &ldvr, vi.data(), &ldvi,
-                work.data(), &lwork, &ifail, 1);
+    vlx_F02EBF_(job.data(), &n, a.data(), &lda, wr.data(), wi.data(), vr.data(), &ldvr, vi.data(),
+                &ldvi, work.data(), &lwork, &ifail, job.length());
     if (work[0] != 0.0) std::abort();
     if (vectors && ifail == 0) check_pair_layout(n, wi, vr, ldvr, vi, ldvi);
 }
@@ -119,7 +124,11 @@ void run_f02ebf(Input& in) {
 void run_f02fdf(Input& in) {
     const int itypes[] = {1, 2, 3, 0, 4, -1};
     const int itype = in.pick(itypes), n = in.pick(orders);
-    const char *jobz = in.pick(jobs), *uplo = in.pick(triangles);
+    // Fixed lengths: each text is taken as one character, whatever length comes behind.
+    const std::size_t jobz_length = fuzz::text_length(in.byte(), 1),
+                      uplo_length = fuzz::text_length(in.byte(), 1);
+    const fuzz::HostText jobz(in.pick(jobs), std::max<std::size_t>(jobz_length, 1)),
+        uplo(in.pick(triangles), std::max<std::size_t>(uplo_length, 1));
     const int lda = leading_dimension(in, n), ldb = leading_dimension(in, n);
     const int least = small(n) ? (3 * n - 1 > 1 ? 3 * n - 1 : 1) : 1;
     const int lworks[] = {least, least - 1, -1, 0, 1, least + 5};
@@ -131,8 +140,9 @@ void run_f02fdf(Input& in) {
             for (int i = 0; i < n; ++i) b[i + j * ldb] = i == j ? n + 1.0 : 1.0 / (1 + i + j);
     std::vector<double> w(small(n) && n > 0 ? n : 1), work(lwork > 0 ? lwork : 1);
     int ifail = 0;
-    vlx_F02FDF_(&itype, jobz, uplo, &n, a.data(), &lda, b.data(), &ldb, w.data(), work.data(),
-                &lwork, &ifail, 1, 1);
+    vlx_F02FDF_(&itype, jobz.data(), uplo.data(), &n, a.data(), &lda, b.data(), &ldb, w.data(),
+                work.data(), &lwork, &ifail, static_cast<std::int64_t>(jobz_length),
+                static_cast<std::int64_t>(uplo_length));
 }
 
 void run_f01acf(Input& in) {

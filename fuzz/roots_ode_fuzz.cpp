@@ -1,5 +1,6 @@
 // The root finder on a fuzz-chosen function, interval and tolerances, and the ODE
-// dispatcher with a fuzz-chosen method text, linear system, span and tolerance. Every
+// dispatcher with a fuzz-chosen method text (0 to a few characters or its own length, held
+// exactly as long as that, fuzz/host_text.h), linear system, span and tolerance. Every
 // call must return; a root reported with IFAIL = 0 must come from the interval, and the
 // dispatcher must leave the host's tolerance alone.
 #include <cmath>
@@ -8,7 +9,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
+#include "host_text.h"
 #include "roots_ode/ode_dispatcher.h"
 #include "roots_ode/root_finder.h"
 #include "standin/standin_api.h"
@@ -126,8 +129,9 @@ void find_root(Bytes& in) {
 void integrate(Bytes& in) {
     static const char* const methods[] = {"D02CJF", "D02EJF_FINITE", "D02CJF  ",
                                           "d02cjf", "D02EJF",        ""};
-    std::string method = methods[in.byte() % 6];
-    if (in.byte() % 4 == 0) method += char(in.byte());
+    std::string method_text = methods[in.byte() % 6];
+    if (in.byte() % 4 == 0) method_text += char(in.byte());
+    const fuzz::HostText method(method_text, fuzz::text_length(in.byte(), method_text.size()));
     LinearSystem::n = 1 + in.byte() % 3;
     for (double& entry : LinearSystem::a) entry = in.moderate(20.0);
     for (double& entry : LinearSystem::b) entry = in.moderate(5.0);
@@ -137,16 +141,17 @@ void integrate(Bytes& in) {
     double y[3] = {in.moderate(3.0), in.moderate(3.0), in.moderate(3.0)};
     const double tol = in.byte() & 1 ? in.real() : std::ldexp(1.0, -int(4 + in.byte() % 26));
     const double kept = tol;
-    const char relabs[] = {"MARDX"[in.byte() % 5], ' '};
+    const char relabs_letter = "MARDX"[in.byte() % 5];
+    const fuzz::HostText relabs(std::string_view(&relabs_letter, 1), fuzz::text_length(in.byte(), 1));
     const int n = LinearSystem::n, iw = (12 + n) * n + 50;
     double w[32 + 21 * 3];
     int ifail = 99;
     const bool with_output = in.byte() & 1;
     vlx_D02WGB(method.data(), vlx::word_of(&x), vlx::word_of(&xend), vlx::word_of(&n),
                vlx::word_of(y), reinterpret_cast<Word>(&LinearSystem::fcn),
-               reinterpret_cast<Word>(&LinearSystem::jacobian), &tol, vlx::word_of(relabs),
+               reinterpret_cast<Word>(&LinearSystem::jacobian), &tol, vlx::word_of(relabs.data()),
                with_output ? reinterpret_cast<Word>(&LinearSystem::output) : 0, vlx::word_of(w),
-               vlx::word_of(&iw), &ifail, std::int64_t(method.size()), 1 + (in.byte() & 1));
+               vlx::word_of(&iw), &ifail, method.length(), relabs.length());
     require(ifail >= 0 && ifail <= 3);
     require(std::memcmp(&tol, &kept, sizeof tol) == 0);
 }

@@ -41,10 +41,9 @@ CholeskyOutcome cholesky_factorize(Index n, double* data, const int* lda, Vector
     det = DeterminantPair{};
     for (Index k = 1; k <= n; ++k) {
         const double d = a(k, k);
-        det.mantissa = det.mantissa * d;
-        // A positive element whose product has no normalised form (an infinite element,
-        // an underflow to zero) ends the factorization as a non-positive one does.
-        if (!(d > 0.0) || !normalise(det)) {
+        // An infinite element, which has no place in the pair, ends the factorization as a
+        // non-positive one does.
+        if (!(d > 0.0) || !multiply_by_pivot(det, d)) {
             det = DeterminantPair{0.0, 0};
             for (Index i = k; i <= n; ++i) a(i, i) = rdiag(i);
             return CholeskyOutcome::not_positive_definite;

@@ -77,16 +77,22 @@ RefinementOutcome refine(const Refinement& p, int& iter) {
         for (Index j = 1; j <= p.nrhs; ++j)
             for (Index i = 1; i <= p.n; ++i) x(i, j) = r(i, j) + x(i, j);
         int local_ifail = 0;  // never examined
+        // A NaN passes none of the tests below (an infinity in B or in A X gives NaNs
+        // at the next solve), so a solution or residual that is not finite would count
+        // as converged: it ends the refinement as a failure instead.
+        bool all_finite = true;
         for (Index j = 1; j <= p.nrhs; ++j) {
             double xmax = 0.0, dmax = 0.0;
             for (Index i = 1; i <= p.n; ++i) {
                 if (std::fabs(x(i, j)) > xmax) xmax = std::fabs(x(i, j));
                 if (std::fabs(r(i, j)) > dmax) dmax = std::fabs(r(i, j));  // still the correction
                 r(i, j) = residual(p, i, j, &local_ifail);
+                all_finite = all_finite && std::isfinite(x(i, j)) && std::isfinite(r(i, j));
             }
             if (!(xmax * ratio >= dmax)) ratio = dmax / xmax;
             if (!(p.tol * xmax * convergence_factor >= dmax)) not_converged = true;
         }
+        if (!all_finite) return RefinementOutcome::not_converged;
         if (!(previous_ratio * required_shrinkage >= ratio) && iter != 1)
             return RefinementOutcome::not_converged;
         previous_ratio = ratio;

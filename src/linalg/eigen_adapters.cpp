@@ -2,7 +2,9 @@
 // the numerical work; these routines provide its work arrays, pass each character argument
 // on with the length 1, and unpack the general eigenvectors into real and imaginary parts.
 // The failure indicator is the module's, as it left it, except where a work array cannot be
-// had or, for F02EBF$, where the eigenvector arrays are too short to take the vectors.
+// had and, for F02EBF$ and F02AFF$, where the arguments are judged here before the work
+// arrays are allocated: a short LDA (with the module's code), eigenvector arrays too short
+// to take the vectors, and the empty problem N = 0, a success without a module call.
 #include "linalg/eigen_adapters.h"
 
 #include <algorithm>
@@ -57,9 +59,23 @@ int length_argument(Count length) {
 // The element count of an n x n array, none for n < 0.
 Count square(int n) { return n > 0 ? Count{n} * n : 0; }
 
-bool wants_vectors(const char* job) { return job[0] == 'V' || job[0] == 'v'; }
-
 const char no_vectors[] = "N";
+
+// The option of F02EBF$'s JOB, read within the length received: an empty text (or a
+// negative length) asks for no vectors, and the module is then handed this library's own
+// "N" in its place, so that it never reads the host's empty text either.
+struct JobOption {
+    const char* text;  // what the module receives, with the length 1
+    char letter;
+};
+JobOption job_option(const char* job, std::int64_t length) {
+    if (length < 1) return {no_vectors, 'N'};
+    return {job, job[0]};
+}
+bool wants_vectors(char letter) { return letter == 'V' || letter == 'v'; }
+bool known_option(char letter) {
+    return letter == 'N' || letter == 'n' || wants_vectors(letter);
+}
 const char lower_triangle[] = "L";
 constexpr Word length_one{1};
 
@@ -101,6 +117,7 @@ void unpack_eigenvectors(int n, VectorView<const double> wi, MatrixView<const do
 using namespace vlx::linalg;
 using vlx::MatrixView;
 using vlx::VectorView;
+using vlx::leading_dimension_fits;
 using vlx::word_of;
 
 // Eigenvalues of a real symmetric matrix, from its lower triangle. No GETIFA: the module
@@ -148,26 +165,44 @@ void eigenvalues_through_f02ebf(double* a, const int* lda, const int* n, double*
 void vlx_F02AFF_(double* a, const int* lda, const int* n, double* wr, double* wi, int* ispare,
                  int* ifail) {
     vlx_GETIFA(ifail);
-    eigenvalues_through_f02ebf(a, lda, n, wr, wi, ifail);
     ispare[0] = 1;
+    if (*n >= 0 && !leading_dimension_fits(*lda, *n)) {  // before the work array, as F02EBF$
+        *ifail = matrix_rows_too_few;
+        return;
+    }
+    eigenvalues_through_f02ebf(a, lda, n, wr, wi, ifail);
 }
 
 // Eigenvalues and, for JOB "V" or "v", right eigenvectors of a real general matrix.
 void vlx_F02EBF_(const char* job, const int* n, double* a, const int* lda, double* wr, double* wi,
                  double* vr, const int* ldvr, double* vi, const int* ldvi, double* work,
-                 const int* /*lwork*/, int* ifail, std::int64_t /*job_length*/) {
+                 const int* /*lwork*/, int* ifail, std::int64_t job_length) {
     work[0] = 0.0;
     vlx_GETIFA(ifail);
     const int order = *n;
-    const bool unpack = wants_vectors(job);
-    // The unpacking writes n rows of n columns into VR and VI, which the module never sees.
-    if (unpack && order > 0 && *ldvr < order) {
-        *ifail = eigenvector_rows_too_few_vr;
-        return;
-    }
-    if (unpack && order > 0 && *ldvi < order) {
-        *ifail = eigenvector_rows_too_few_vi;
-        return;
+    const JobOption option = job_option(job, job_length);
+    const bool unpack = wants_vectors(option.letter);
+    // Checked here, before any array is allocated, in the order of the arguments. An option
+    // the module does not know and a negative order are its to judge, and both come before
+    // LDA: those calls go on to the module as they are.
+    if (known_option(option.letter) && order >= 0) {
+        if (!leading_dimension_fits(*lda, order)) {
+            *ifail = matrix_rows_too_few;
+            return;
+        }
+        // The unpacking writes n rows of n columns into VR and VI, which the module never sees.
+        if (unpack && order > 0 && *ldvr < order) {
+            *ifail = eigenvector_rows_too_few_vr;
+            return;
+        }
+        if (unpack && order > 0 && *ldvi < order) {
+            *ifail = eigenvector_rows_too_few_vi;
+            return;
+        }
+        if (order == 0) {  // nothing to compute: the module's own quick return
+            *ifail = 0;
+            return;
+        }
     }
     const Count length = 68 * Count{order};
     if (length > most_length) {
@@ -181,7 +216,7 @@ void vlx_F02EBF_(const char* job, const int* n, double* a, const int* lda, doubl
         return;
     }
     const int lw2 = length_argument(length);
-    F08NAF(word_of(no_vectors), word_of(job), word_of(n), word_of(a), word_of(lda), word_of(wr),
+    F08NAF(word_of(no_vectors), word_of(option.text), word_of(n), word_of(a), word_of(lda), word_of(wr),
            word_of(wi), word_of(left_vectors.data()), word_of(n), word_of(packed.data()),
            word_of(n), word_of(module_work.data()), word_of(&lw2), word_of(ifail), length_one,
            length_one);

@@ -27,6 +27,11 @@ namespace vlx::linalg {
 // argument code (-1 to -14) and every positive code of the module routines it calls.
 constexpr int work_array_unavailable = -999;
 
+// Failure indicator of F02EBF$ and F02AFF$ when LDA is below max(1, N): the module's own
+// code for that argument (its fifth), which the host got before this check was made here,
+// ahead of the work arrays.
+constexpr int matrix_rows_too_few = -5;
+
 // Failure indicators of F02EBF$ when eigenvectors are wanted and VR or VI has fewer rows
 // than the order: minus the place of the leading dimension among F02EBF$'s arguments.
 constexpr int eigenvector_rows_too_few_vr = -8;

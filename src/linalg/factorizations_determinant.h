@@ -25,6 +25,25 @@ inline bool normalise(DeterminantPair& pair) {
     return true;
 }
 
+// The pair times one pivot. The pivot's binary exponent is taken apart first (frexp), its
+// multiple of 4 going to the exponent and the rest, with the fraction, to the mantissa: the
+// mantissa's product then lies within [1/32, 8) and can neither underflow nor overflow,
+// however small or large the pivot (a subnormal one included), where the plain product
+// mantissa * pivot would lose a determinant that the pair can hold. Wherever that plain
+// product is a normal number the pair is the same bit for bit, since scalings by powers of
+// two are exact. False, with the pair as it was, for a zero or non-finite pivot.
+inline bool multiply_by_pivot(DeterminantPair& pair, double pivot) {
+    if (pivot == 0.0 || !std::isfinite(pivot)) return false;
+    int binary_exponent = 0;
+    const double fraction = std::frexp(pivot, &binary_exponent);  // 1/2 <= |fraction| < 1
+    const int remainder = ((binary_exponent % 4) + 4) % 4;         // 0..3, also below zero
+    DeterminantPair product{pair.mantissa * std::ldexp(fraction, remainder),
+                            pair.exponent + (binary_exponent - remainder)};
+    if (!normalise(product)) return false;
+    pair = product;
+    return true;
+}
+
 // The determinant as one real, the mantissa scaled by the power of two in one step:
 // 2^exponent alone may leave the range of reals where the product does not. Wherever
 // 2^exponent is representable this is the product of the two, bit for bit.

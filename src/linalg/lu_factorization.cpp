@@ -116,13 +116,16 @@ LuOutcome crout_factorize(int n, double tol, double* data, const int* lda, Vecto
             piv(l) = piv(k);
         }
         piv(k) = static_cast<double>(l);
-        det.mantissa = a(k, k) * det.mantissa;
-        // A zero or non-finite product (a zero pivot passed by a tolerance of 0 or less,
-        // an underflow, an infinite pivot) has no normalised form: singular as well.
-        if (singularity_factor * tol > best || !normalise(det)) {
+        // A zero or non-finite pivot (a zero one passed by a tolerance of 0 or less, an
+        // infinite one) has no place in the pair: singular as well. A failed step leaves
+        // the mantissa times this pivot beside the exponent of the step before.
+        DeterminantPair product = det;
+        if (singularity_factor * tol > best || !multiply_by_pivot(product, a(k, k))) {
+            det.mantissa = a(k, k) * det.mantissa;
             for (Index j = k + 1; j <= n; ++j) apply_interchanges(a.column(j), pivots, k);
             return LuOutcome::singular;
         }
+        det = product;
         if (k < n) {
             double* next = a.column(k + 1);
             apply_interchanges(next, pivots, k);

@@ -458,13 +458,15 @@ struct Problem {
     int n = 3, lda = 3, ldb = 3, ldv = 3;
     int itype = 1;
     const char* job = "V";
+    Length job_length = 1;
 };
 
 Outcome run(const host::Library& library, const test::StandinLog& log, const std::string& name,
             const Problem& p) {
     const int n_alloc = std::max(p.n, 1) > 64 ? 1 : std::max(p.n, 1);
     std::mt19937_64 random(3);
-    Matrix a = random_matrix(n_alloc, std::max(p.lda, n_alloc), random, true);
+    // Orders that fit no array here go with a one-element A, whatever LDA claims.
+    Matrix a = random_matrix(n_alloc, p.n > 64 ? 1 : std::max(p.lda, n_alloc), random, true);
     Matrix b = random_positive_definite(n_alloc, std::max(p.ldb, n_alloc), random);
     Matrix vr(n_alloc, n_alloc, std::max(p.ldv, n_alloc), -5.0), vi = vr;
     std::vector<double> w(n_alloc, -5.0), wi(n_alloc, 0.0), work(512, 9.0), z(n_alloc);
@@ -481,7 +483,7 @@ Outcome run(const host::Library& library, const test::StandinLog& log, const std
     } else if (name == "F02EBF$") {
         library.routine<F02EBF>("F02EBF$")(p.job, &p.n, a.data.data(), &p.lda, w.data(), wi.data(),
                                             vr.data.data(), &p.ldv, vi.data.data(), &p.ldv,
-                                            work.data(), &lwork, &ifail, 1);
+                                            work.data(), &lwork, &ifail, p.job_length);
         spare = work[0];
     } else if (name == "F02FDF$") {
         library.routine<F02FDF>("F02FDF$")(&p.itype, p.job, "L", &p.n, a.data.data(), &p.lda,
@@ -545,19 +547,30 @@ TEST_F(EigenAdapters, FailureIndicatorsOfTheArguments) {
         return p;
     };
     const Case cases[] = {
-        // Order zero. F08NAF receives N = 0 as the leading dimension of its left vectors and
-        // judges it (it must be at least 1), for F02AFF$ too.
+        // Order zero: an empty problem is a success. F02EBF$ (and F02AFF$ through it) returns
+        // at once, as the module itself would with leading dimensions of at least 1.
         {"F02AAF$", with([](Problem& p) { p.n = 0; }), 0, 1},
-        {"F02AFF$", with([](Problem& p) { p.n = 0; }), -9, 1},
-        {"F02EBF$", with([](Problem& p) { p.n = 0; }), -9, 1},
+        {"F02AFF$", with([](Problem& p) { p.n = 0; }), 0, 0},
+        {"F02EBF$", with([](Problem& p) { p.n = 0; }), 0, 0},
+        {"F02EBF$", with([](Problem& p) { p.n = 0, p.job = "N"; }), 0, 0},
+        {"F02EBF$", with([](Problem& p) { p.n = 0, p.ldv = 0; }), 0, 0},
+        {"F02EBF$", with([](Problem& p) { p.n = 0, p.lda = 0; }), -5, 0},
         {"F02FDF$", with([](Problem& p) { p.n = 0; }), 0, 1},
         {"F01ACF$", with([](Problem& p) { p.n = 0; }), 0, 1},
         // Negative orders and short leading dimensions: the module judges those it sees.
         {"F02AAF$", with([](Problem& p) { p.n = -1; }), -3, 1},
         {"F02EBF$", with([](Problem& p) { p.n = -1; }), -3, 1},
         {"F02AAF$", with([](Problem& p) { p.lda = 2; }), -5, 1},
-        {"F02AFF$", with([](Problem& p) { p.lda = 2; }), -5, 1},
-        {"F02EBF$", with([](Problem& p) { p.lda = 2; }), -5, 1},
+        // F02EBF$ and F02AFF$ judge LDA themselves, before any work array, with the module's
+        // code for it; the first bad argument in argument order is the one reported, and an
+        // option or order that the module refuses comes before LDA.
+        {"F02AFF$", with([](Problem& p) { p.lda = 2; }), -5, 0},
+        {"F02EBF$", with([](Problem& p) { p.lda = 2; }), -5, 0},
+        {"F02EBF$", with([](Problem& p) { p.lda = 2, p.ldv = 2; }), -5, 0},
+        {"F02AFF$", with([](Problem& p) { p.n = 30000000, p.lda = 1; }), -5, 0},
+        {"F02EBF$", with([](Problem& p) { p.n = 30000000, p.lda = 1; }), -5, 0},
+        {"F02EBF$", with([](Problem& p) { p.lda = 2, p.job = "X"; }), -2, 1},
+        {"F02EBF$", with([](Problem& p) { p.n = -1, p.lda = 0; }), -3, 1},
         {"F02FDF$", with([](Problem& p) { p.ldb = 2; }), -8, 1},
         {"F02FDF$", with([](Problem& p) { p.itype = 4; }), -1, 1},
         {"F01ACF$", with([](Problem& p) { p.lda = 2; }), -2, 1},
@@ -568,8 +581,10 @@ TEST_F(EigenAdapters, FailureIndicatorsOfTheArguments) {
         // Work arrays that cannot be had: lengths past the 32-bit range (64 N + 1 already for
         // N = 40000000) and, with them, N x N arrays past what can be addressed.
         {"F02AAF$", with([](Problem& p) { p.n = INT_MAX; }), work_array_unavailable, 0},
-        {"F02AFF$", with([](Problem& p) { p.n = INT_MAX; }), work_array_unavailable, 0},
-        {"F02EBF$", with([](Problem& p) { p.n = INT_MAX, p.job = "N"; }), work_array_unavailable, 0},
+        {"F02AFF$", with([](Problem& p) { p.n = INT_MAX, p.lda = INT_MAX; }),
+         work_array_unavailable, 0},
+        {"F02EBF$", with([](Problem& p) { p.n = INT_MAX, p.lda = INT_MAX, p.job = "N"; }),
+         work_array_unavailable, 0},
         {"F02AAF$", with([](Problem& p) { p.n = 40000000; }), work_array_unavailable, 0},
     };
     for (const Case& test : cases) {
@@ -597,6 +612,46 @@ TEST_F(EigenAdapters, ShortViIsCaughtAfterVr) {
     f02ebf("V", &n, a.data.data(), &n, wr.data(), wi.data(), vr.data.data(), &short_ld,
            vi.data.data(), &short_ld, work.data(), &lwork, &ifail, 1);
     EXPECT_EQ(ifail, -8);
+}
+
+// JOB is read within the length received. Here its one character is "V" each time, so
+// that a read past an empty text would ask for vectors: an empty text (or a negative
+// length) asks for none, and the module then gets a text of the library's own, never the
+// host's address.
+TEST_F(EigenAdapters, JobIsReadWithinItsReceivedLength) {
+    const int n = 2, ld = 2, lwork = 1;
+    const char job[] = {'V', 'N'};  // no terminating NUL
+    struct Case {
+        const char* text;
+        Length length;
+        bool vectors;
+    };
+    for (const Case& test : {Case{job, 0, false}, Case{job, -1, false}, Case{job, INT64_MIN, false},
+                             Case{job, 1, true}, Case{job, 2, true}, Case{job + 1, 1, false}}) {
+        const std::string name = "JOB \"" + std::string(test.text, test.length > 0 ? 1 : 0) +
+                                 "\" length " + std::to_string(test.length);
+        Matrix a(n, n, ld);
+        a(0, 1) = -1.0;
+        a(1, 0) = 1.0;
+        std::vector<double> wr(n), wi(n), work(1);
+        Matrix vr(n, n, ld, -5.0), vi(n, n, ld, -5.0);
+        int ifail = 1;
+        log_.clear();
+        routine<F02EBF>("F02EBF$")(test.text, &n, a.data.data(), &ld, wr.data(), wi.data(),
+                                   vr.data.data(), &ld, vi.data.data(), &ld, work.data(), &lwork,
+                                   &ifail, test.length);
+        EXPECT_EQ(ifail, 0) << name;
+        EXPECT_NEAR(wi[0], 1.0, 4 * eps) << name;
+        EXPECT_EQ(vr(0, 0) != -5.0, test.vectors) << name;
+        EXPECT_EQ(vi(1, 1) != -5.0, test.vectors) << name;
+        std::vector<test::LoggedCall> naf;
+        for (const auto& call : log_.calls())
+            if (call.routine == "F08NAF") naf.push_back(call);
+        ASSERT_EQ(naf.size(), 1u) << name;
+        EXPECT_EQ(naf[0].words[1] == word(test.text), test.length > 0) << name;
+        EXPECT_EQ(text_at(naf[0].words[1]), test.vectors ? "V" : "N") << name;
+        EXPECT_EQ(naf[0].words[15], 1) << name;
+    }
 }
 
 TEST_F(EigenAdapters, ComputationalFailuresOfTheModule) {

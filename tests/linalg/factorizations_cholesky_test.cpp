@@ -100,8 +100,8 @@ TEST(CholeskyFactorization, StrictLowerTriangleOnEntryIsIgnored) {
 
 // The failing column k: DMANT = 0, IEXP = 0, DET = 0, the matrix as supplied in the upper
 // triangle and the diagonal, RDIAG(1..k-1) reciprocals of L's diagonal and RDIAG(k..N)
-// the diagonal as supplied. A positive element whose product with the mantissa has no
-// normalised form (infinite, or underflowing to zero) ends the same way.
+// the diagonal as supplied. An infinite element, which has no place in the pair, ends the
+// same way. (A subnormal one does not: Determinants.PivotsBelowTheNormalRangeKeepAnExactPair.)
 TEST(CholeskyFactorization, NotPositiveDefinite) {
     struct Case {
         const char* what;
@@ -114,7 +114,6 @@ TEST(CholeskyFactorization, NotPositiveDefinite) {
         {"an updated element below zero", {{1, 2}, {2, 1}}, 2},
         {"a NaN", {{4, 0}, {0, nan}}, 2},
         {"an infinite element", {{4, 0}, {0, inf}}, 2},
-        {"a product that underflows to zero", {{1, 0}, {0, std::ldexp(1.0, -1074)}}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -278,6 +277,32 @@ TEST(CholeskyRefinement, StoppingRules) {
             EXPECT_EQ(out.x(i, 2), 0.0) << "a zero right-hand side";
         }
         expect_residuals(out.r, c.upper ? *c.upper : matrix, b, out.x);
+    }
+}
+
+// A NaN or an infinity in B makes the solution NaN, which passes none of the convergence
+// tests: it is not converged (IFAIL = 1) after the first solve, whatever the other
+// right-hand sides do, and so is a solution that overflows. X and R are those of that solve.
+TEST(CholeskyRefinement, SolutionThatIsNotFiniteIsNotConverged) {
+    const Matrix matrix = Matrix::from_rows({{4, 2, 6}, {2, 17, 11}, {6, 11, 14}});
+    const Cholesky factors = factorize(matrix);
+    ASSERT_EQ(factors.ifail, 0);
+    struct Case {
+        const char* what;
+        double b1;  // the first element of the first right-hand side; the second is (26, 69, 70)
+    };
+    for (const Case& c : {Case{"a NaN", nan}, Case{"an infinity", inf}, Case{"minus infinity", -inf},
+                          Case{"a solution that overflows", 1e308}}) {
+        SCOPED_TRACE(c.what);
+        const Matrix b = Matrix::from_rows({{c.b1, 26}, {69, 69}, {70, 70}});
+        const Refined out = refine(factors, b, 1e-15);
+        EXPECT_EQ(out.ifail, 1);
+        EXPECT_EQ(out.iter, 1);
+        bool all_finite = true;
+        for (int i = 1; i <= 3; ++i)
+            all_finite = all_finite && std::isfinite(out.x(i, 1)) && std::isfinite(out.r(i, 1));
+        EXPECT_FALSE(all_finite);
+        for (int i = 1; i <= 3; ++i) EXPECT_NEAR(out.x(i, 2), i, 1e-14) << "the finite column";
     }
 }
 

@@ -118,6 +118,55 @@ TEST(Determinants, PowerOfTwoBeyondTheRangeOfTheExponentAlone) {
     EXPECT_EQ(d.cholesky_det, std::ldexp(1.0, 1020));
 }
 
+// Pivots below the normal range: the mantissa times such a pivot would underflow (to zero,
+// or to a subnormal number that has lost bits), though the pair holds the determinant
+// exactly; each pivot's power of two goes to the exponent before the product. Cholesky on
+// diagonal matrices, whose pivots are the elements themselves; LU on a matrix whose second
+// pivot, 3 ulp(x) = 3 2^-1048 for x = (1 + 2^-51) 2^-996, is subnormal while the rows pass
+// the norm floor (the row norms themselves are above 1e-300).
+TEST(Determinants, PivotsBelowTheNormalRangeKeepAnExactPair) {
+    struct Row {
+        double d1, d2;
+        double mantissa;
+        int exponent;
+        double det;  // exact, and representable
+    };
+    const Row rows[] = {
+        {2.0, 0x1p-1074, 0.5, -1072, 0x1p-1073},
+        {3 * 0x1p-1074, 5 * 0x1p1000, 0.234375, -68, 15 * 0x1p-74},
+        {0x1p-1074, 0x1p-1074, 0.0625, -2144, 0.0},  // 2^-2148: the pair only
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE("diag(" + std::to_string(std::ilogb(row.d1)) + ", " +
+                     std::to_string(std::ilogb(row.d2)) + ") as powers of two");
+        Matrix a = Matrix::from_rows({{row.d1, 0}, {0, row.d2}});
+        std::vector<double> rdiag(2);
+        double mantissa = -99.0, det = -99.0;
+        int exponent = -99, ifail = -99;
+        routines().f03aef(&a.rows, a.ptr(), &a.leading, rdiag.data(), &mantissa, &exponent, &ifail);
+        EXPECT_EQ(ifail, 0);
+        EXPECT_EQ(mantissa, row.mantissa);
+        EXPECT_EQ(exponent, row.exponent);
+        a = Matrix::from_rows({{row.d1, 0}, {0, row.d2}});
+        routines().f03abf(a.ptr(), &a.leading, &a.rows, &det, rdiag.data(), &ifail);
+        EXPECT_EQ(ifail, 0);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(det), std::bit_cast<std::uint64_t>(row.det));
+    }
+
+    const double x = (1 + 0x1p-51) * 0x1p-996, tol = 1e-20;
+    Matrix a = Matrix::from_rows({{x, x}, {x, x + 3 * 0x1p-1048}});
+    std::vector<double> piv(2);
+    double mantissa = -99.0;
+    int exponent = -99, ifail = -99;
+    routines().f03aff(&a.rows, &tol, a.ptr(), &a.leading, &mantissa, &exponent, piv.data(), &ifail);
+    EXPECT_EQ(ifail, 0);
+    EXPECT_EQ(a(2, 2), 3 * 0x1p-1048);  // the pivot that the determinant takes
+    // det = x 3 2^-1048 = 3 (1 + 2^-51) 2^-2044 = 0.1875 (1 + 2^-51) 2^-2040, exactly; the
+    // mantissa times the pivot alone would have rounded to a multiple of 2^-1074.
+    EXPECT_EQ(mantissa, 0.1875 * (1 + 0x1p-51));
+    EXPECT_EQ(exponent, -2040);
+}
+
 // 2^e for -1074 <= e <= 1023, built from its bits.
 double power_of_two(int e) {
     if (e >= -1022) return std::bit_cast<double>(static_cast<std::uint64_t>(e + 1023) << 52);
