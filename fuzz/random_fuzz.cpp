@@ -1,8 +1,9 @@
 // The older random-number routines in any order with any arguments: seeds, parameters
 // that are NaN, infinite, subnormal, huge or negative, counts and reference-vector
 // lengths up to what the target allocates, and reference vectors changed between the
-// set-up and the draws. Every call must return, and what it returns must be a value of
+// set-up and the draws, two of them set up and drawn from in turn. Every call must return, and what it returns must be a value of
 // the distribution asked for whenever the call succeeded.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -92,9 +93,11 @@ void require(bool condition) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     standin_log_enable(0);  // millions of module calls: keep no log of them
     Bytes in(data, size);
-    // One reference vector that the set-ups write and the draws read, as a host keeps it.
+    // Two reference vectors that the set-ups write and the draws read, as a host keeps
+    // them; each keeps its own parameters.
     constexpr int reference_room = 4096;
-    std::vector<double> reference(reference_room, 0.0);
+    std::vector<double> references[2] = {std::vector<double>(reference_room, 0.0),
+                                          std::vector<double>(reference_room, 0.0)};
     int reference_length = 64;
     int seed = in.integer();
     vlx_G05CBF_(&seed);
@@ -103,6 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t which = in.byte() % 20;
         double a = in.real(), b = in.real();
         int n = in.integer();
+        std::vector<double>& reference = references[in.byte() & 1];
         switch (which) {
             case 0:
                 seed = in.integer();
@@ -110,12 +114,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 break;
             case 1: {
                 const double u = vlx_G05CAF_(&a);
-                require(u == 0.0 || (u > 0.0 && u < 1.0));
+                require(u > 0.0 && u < 1.0);  // seeded or not, the interval is open
                 break;
             }
             case 2: {
                 const double x = vlx_G05DAF_(&a, &b);
-                require(x == 0.0 || (x >= a && x <= b));
+                // Bounds in either order; 0 where the module refuses them (NaN).
+                require(x == 0.0 || (x >= std::min(a, b) && x <= std::max(a, b)));
                 break;
             }
             case 3: require(!(vlx_G05DBF_(&a) < 0.0)); break;

@@ -119,11 +119,13 @@ void find_root(Bytes& in) {
     const double ends[] = {xa, xb};
     vlx_C05ADF_(&xa, &xb, &xtol, &ftol, Function::at, &x, &ifail);
     require(ifail >= 0 && ifail <= 4);
-    // Success: an end-point itself (NaN included), or a point between them. (A host
-    // function that moves its argument may move the result too.)
+    // Success: a number, an end-point itself or a point between them (a function value
+    // that is not a number is a failure). (A host function that moves its argument may
+    // move the result too.)
     const bool at_end = std::memcmp(&x, &ends[0], sizeof x) == 0 ||
                         std::memcmp(&x, &ends[1], sizeof x) == 0;
-    if (ifail == 0 && Function::shift == 0.0) require(at_end || (x >= low && x <= high));
+    if (ifail == 0 && Function::shift == 0.0)
+        require(!std::isnan(x) && (at_end || (x >= low && x <= high)));
 }
 
 void integrate(Bytes& in) {
