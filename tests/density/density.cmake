@@ -16,6 +16,7 @@ vlx_add_cases(fourier_test RealFourier
   ComplexTransformGivesTheBitsOfThePlainAlgorithm
   EveryKernelSetGivesTheBitsOfThePlainAlgorithm
   ProcessorWithAvxRunsTheAvxSet
+  ProcessorWithAvx512RunsTheWideSetAndNoOtherDoes
   ConcurrentFirstCallsAgree)
 
 vlx_test_program(kernel_density_test ${CMAKE_CURRENT_LIST_DIR}/kernel_density_test.cpp)
