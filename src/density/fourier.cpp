@@ -243,7 +243,11 @@ bool processor_has_avx512f() {
 #endif
 }
 
-// The widest set, no wider than preferred, whose closing tile fits the length.
+// The widest set, no wider than preferred, whose closing tile fits the length. The
+// 512-bit set is the default wherever it fits (real lengths from 2^7): on an AMD EPYC of
+// family 1Ah (full-width 512-bit units) it took 0.74 to 0.90 of the AVX set's time
+// forward and 0.75 to 0.93 inverse at every length from 2^7 to 2^21, and at no length
+// did the AVX set win.
 const FourierKernels& fitting(const FourierKernels* preferred, int log2_length) {
     const FourierKernels* sets[max_kernel_sets];
     const int count = available_kernels(sets);
@@ -368,7 +372,7 @@ constexpr Reversals six_bit_reversals;
 
 }  // namespace
 
-int available_kernels(const FourierKernels* sets[max_kernel_sets]) {
+int available_kernels(const FourierKernels* (&sets)[max_kernel_sets]) {
     struct Available {
         const FourierKernels* sets[max_kernel_sets];
         int count = 0;

@@ -235,7 +235,7 @@ VLX_KERNEL_INLINE void radix4_pass(const Layout& a, int begin, int length, int k
 
 // Twiddles of the fused pass for the lanes of one run, the same in every run.
 template <class L>
-inline typename L::reg load_tile_twiddle(const double* p) {
+VLX_KERNEL_INLINE typename L::reg load_tile_twiddle(const double* p) {
     if constexpr (in_runs<L>())
         return L::load_runs(p, 0);
     else
