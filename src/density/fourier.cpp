@@ -158,7 +158,7 @@ Plan* plan_made(int log2, bool real) {
     }
     plan->kernels = &fitting(nullptr, log2_complex);
     if (real && log2 <= max_short_log2) {  // the widest set with an unrolled transform
-        const FourierKernels* sets[3];
+        const FourierKernels* sets[max_kernel_sets];
         const int count = available_kernels(sets);
         for (int k = count - 1; k >= 0; --k)
             if (sets[k]->short_forward[log2] != nullptr) plan->kernels = sets[k];
@@ -218,9 +218,38 @@ bool processor_has_avx() {
 #endif
 }
 
-// The widest set, no wider than preferred, whose closing tile fits the length.
+// AVX-512F, and a system that saves the opmask and all 512 bits of the 32 vector
+// registers (XCR0 bits 1, 2, 5, 6 and 7).
+bool processor_has_avx512f() {
+    constexpr unsigned avx512f = 1u << 16, osxsave = 1u << 27, zmm_state = 0xE6u;
+#if defined(_MSC_VER) && defined(_M_X64)
+    int info[4];
+    __cpuid(info, 0);
+    if (info[0] < 7) return false;
+    __cpuid(info, 1);
+    if ((static_cast<unsigned>(info[2]) & osxsave) == 0) return false;
+    __cpuidex(info, 7, 0);
+    if ((static_cast<unsigned>(info[1]) & avx512f) == 0) return false;
+    return (_xgetbv(0) & zmm_state) == zmm_state;
+#elif defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & osxsave) == 0) return false;
+    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & avx512f) == 0) return false;
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (low & zmm_state) == zmm_state;
+#else
+    return false;
+#endif
+}
+
+// The widest set, no wider than preferred, whose closing tile fits the length. The
+// 512-bit set is the default wherever it fits (real lengths from 2^7): on an AMD EPYC of
+// family 1Ah (full-width 512-bit units) it took 0.74 to 0.90 of the AVX set's time
+// forward and 0.75 to 0.93 inverse at every length from 2^7 to 2^21, and at no length
+// did the AVX set win.
 const FourierKernels& fitting(const FourierKernels* preferred, int log2_length) {
-    const FourierKernels* sets[3];
+    const FourierKernels* sets[max_kernel_sets];
     const int count = available_kernels(sets);
     const int limit = preferred != nullptr ? preferred->width : sets[0]->width;
     for (int k = 0; k < count; ++k)
@@ -343,11 +372,12 @@ constexpr Reversals six_bit_reversals;
 
 }  // namespace
 
-int available_kernels(const FourierKernels* sets[3]) {
+int available_kernels(const FourierKernels* (&sets)[max_kernel_sets]) {
     struct Available {
-        const FourierKernels* sets[3];
+        const FourierKernels* sets[max_kernel_sets];
         int count = 0;
         Available() {
+            if (avx512_fourier_kernels != nullptr && processor_has_avx512f()) sets[count++] = avx512_fourier_kernels;
             if (avx_fourier_kernels != nullptr && processor_has_avx()) sets[count++] = avx_fourier_kernels;
             if (sse2_fourier_kernels != nullptr) sets[count++] = sse2_fourier_kernels;
             sets[count++] = &scalar_fourier_kernels;

@@ -28,6 +28,7 @@ void plain_real_inverse(double* x, int log2_length);
 void plain_complex_transform(double* re, double* im, int log2_length, int direction);
 
 // The kernel sets this processor can run, widest first, ending with the scalar set.
-int available_kernels(const FourierKernels* sets[3]);
+// The array is taken by reference so that one of fewer places does not compile.
+int available_kernels(const FourierKernels* (&sets)[max_kernel_sets]);
 
 }  // namespace vlx::density

@@ -7,6 +7,10 @@
 // reverse (lane order), transpose (width x width registers), split_pair / join_pair
 // (interleaved re, im pairs <-> a register of real and one of imaginary parts) and
 // first_lane_from (lane 0 from the second argument, the others from the first).
+// A lane type whose closing tiles work on runs shorter than its width also provides
+// row_points (the points of a run), load_runs / store_runs (one run, then the next one
+// the given distance further), transpose_runs (row_points x row_points within each run)
+// and run_starts_from (lane 0 of each run from the second argument).
 //
 // Everything here has internal linkage: each kernel unit gets its own copy, built for
 // its own instructions. No standard library: see fourier_kernels_api.h.
@@ -38,6 +42,29 @@ struct Blocked {
 enum LoadMode { load_plain, load_negated, load_interleaved };
 enum StoreMode { store_plain, store_negated, store_scaled, store_scaled_interleaved };
 
+// Points of one run of a row of the closing tile: the width, unless the lane type
+// names a shorter run.
+template <class L>
+constexpr int row_points() {
+    if constexpr (requires { L::row_points; })
+        return L::row_points;
+    else
+        return L::width;
+}
+template <class L>
+constexpr bool in_runs() {
+    return row_points<L>() < L::width;
+}
+
+// Transpose of the rows of a tile: W x W, or R x R within each run.
+template <class L>
+VLX_KERNEL_INLINE void transpose_rows(typename L::reg* v) {
+    if constexpr (in_runs<L>())
+        L::transpose_runs(v);
+    else
+        L::transpose(v);
+}
+
 template <class L>
 struct Twiddle {
     typename L::reg c1, s1, c2, s2, c3, s3;
@@ -66,7 +93,8 @@ VLX_KERNEL_INLINE void rotate(typename L::reg& r, typename L::reg& q, typename L
 }
 
 // One radix-4 butterfly per lane on points z0..z3 (real parts r, imaginary parts i).
-// Mode 0: no twiddles (J = 1); 1: twiddled; 2: twiddled except lane 0, which is J = 1.
+// Mode 0: no twiddles (J = 1); 1: twiddled; 2: twiddled except lane 0, which is J = 1;
+// 3: twiddled except lane 0 of each run (closing tiles in runs).
 template <class L, int Mode>
 VLX_KERNEL_INLINE void radix4(typename L::reg* r, typename L::reg* i, const Twiddle<L>& w) {
     using R = typename L::reg;
@@ -92,6 +120,11 @@ VLX_KERNEL_INLINE void radix4(typename L::reg* r, typename L::reg* i, const Twid
             t1r = L::first_lane_from(t1r, r1), t1i = L::first_lane_from(t1i, q1);
             t2r = L::first_lane_from(t2r, r2), t2i = L::first_lane_from(t2i, q2);
             t3r = L::first_lane_from(t3r, r3), t3i = L::first_lane_from(t3i, q3);
+        }
+        if constexpr (Mode == 3) {
+            t1r = L::run_starts_from(t1r, r1), t1i = L::run_starts_from(t1i, q1);
+            t2r = L::run_starts_from(t2r, r2), t2i = L::run_starts_from(t2i, q2);
+            t3r = L::run_starts_from(t3r, r3), t3i = L::run_starts_from(t3i, q3);
         }
         r[1] = t1r, i[1] = t1i;
         r[2] = t2r, i[2] = t2i;
@@ -135,6 +168,39 @@ inline void store(const Blocked& a, int p, typename L::reg r, typename L::reg i)
     L::store(a.x + 2 * p + L::width, i);
 }
 
+// Loads and stores of one row of a closing tile: W points from p, or with runs, a run
+// from p and the next one apart points further (p a multiple of the run). In the
+// blocked layout a run lies inside one block of W points.
+template <class L, int Mode, class Layout>
+inline void load_row(const Layout& a, int p, int apart, typename L::reg& r, typename L::reg& i) {
+    if constexpr (!in_runs<L>()) {
+        load<L, Mode>(a, p, r, i);
+    } else if constexpr (requires { a.re; }) {
+        r = L::load_runs(a.re + p, apart);
+        i = L::load_runs(a.im + p, apart);
+        if constexpr (Mode == load_negated) i = L::negate(i);
+    } else if constexpr (Mode == load_interleaved) {
+        L::split_pair(L::load(a.x + 2 * p), L::load(a.x + 2 * (p + apart)), r, i);
+    } else {
+        const int at = 2 * p - p % L::width;
+        r = L::load_runs(a.x + at, 2 * apart);
+        i = L::load_runs(a.x + at + L::width, 2 * apart);
+    }
+}
+template <class L, class Layout>
+inline void store_row(const Layout& a, int p, int apart, typename L::reg r, typename L::reg i) {
+    if constexpr (!in_runs<L>()) {
+        store<L>(a, p, r, i);
+    } else if constexpr (requires { a.re; }) {
+        L::store_runs(a.re + p, apart, r);
+        L::store_runs(a.im + p, apart, i);
+    } else {
+        const int at = 2 * p - p % L::width;
+        L::store_runs(a.x + at, 2 * apart, r);
+        L::store_runs(a.x + at + L::width, 2 * apart, i);
+    }
+}
+
 // One radix-4 pass of span 4k over the points [begin, begin + length), k >= W.
 // Twiddles are formed once per group of W values of J and serve every block.
 template <class L, int Load, class Layout>
@@ -167,63 +233,78 @@ VLX_KERNEL_INLINE void radix4_pass(const Layout& a, int begin, int length, int k
     }
 }
 
-// Whether the closing tile also runs the pass of span W * E before its own: for a
-// width of 4 that span is always one of the transform's.
+// Twiddles of the fused pass for the lanes of one run, the same in every run.
+template <class L>
+VLX_KERNEL_INLINE typename L::reg load_tile_twiddle(const double* p) {
+    if constexpr (in_runs<L>())
+        return L::load_runs(p, 0);
+    else
+        return L::load(p);
+}
+
+// Whether the closing tile also runs the pass of span R * E before its own (R the
+// points of a run): for runs of 4 that span is always one of the transform's.
 template <class L>
 constexpr bool fused_tile() {
-    return L::width == 4;
+    return row_points<L>() == 4;
 }
 template <class L>
 constexpr int tile_span(int E) {
-    return fused_tile<L>() ? L::width * E : E;
+    return fused_tile<L>() ? row_points<L>() * E : E;
 }
 
 // The closing passes on tiles of W * E points: E = 4 runs the pass of span 4, E = 8
 // the pass of span 8 and then the radix-2 pass. In a tile, register u[k] lane t holds
-// point E t + k, so that every closing butterfly is lane-wise.
+// point E t + k, so that every closing butterfly is lane-wise. With runs shorter than
+// W, a row holds one run of each of W / run tiles, run E points apart, and each of those
+// tiles goes through the fused pass and the transposes as a tile of run lanes would.
 template <class L, int E, int Load, int Store, class Layout>
 VLX_KERNEL_INLINE void closing_tiles(const Layout& a, int begin, int length, double scale, SpanTables spans) {
     const double* span8 = spans[3];
     using R = typename L::reg;
     constexpr int W = L::width;
-    constexpr int groups = E / W;  // rows of W points in one lane of the tile
+    constexpr int run = row_points<L>();
+    constexpr int groups = E / run;  // rows of a run in one lane of the tile
+    constexpr int apart = run * E;   // from one run of a row to the next
     Twiddle<L> w8{};
     if constexpr (E == 8) w8 = powers<L>(L::broadcast(span8[1]), L::broadcast(span8[2 + 1]));
     const R factor = L::broadcast(scale);
-    // The fused pass: span W E, K = W E / 4; its quarter m, values J = vW .. vW + W - 1,
-    // are row m E/4 + v of the tile.
-    constexpr int fused_k = W * E / 4, fused_vectors = E / 4;
+    // The fused pass: span run E, K = run E / 4; its quarter m, values J = v run ..
+    // (v + 1) run - 1, are row m E/4 + v of the tile (in every run).
+    constexpr int fused_k = run * E / 4, fused_vectors = E / 4;
     Twiddle<L> wf[fused_vectors > 0 ? fused_vectors : 1];
     if constexpr (fused_tile<L>()) {
         const double* table = spans[E == 4 ? 4 : 5];
         for (int v = 0; v < fused_vectors; ++v) {
-            const int j = v * W;
-            wf[v].c1 = L::load(table + j), wf[v].s1 = L::load(table + fused_k + j);
-            wf[v].c2 = L::load(table + 2 * fused_k + j), wf[v].s2 = L::load(table + 3 * fused_k + j);
-            wf[v].c3 = L::load(table + 4 * fused_k + j), wf[v].s3 = L::load(table + 5 * fused_k + j);
+            const int j = v * run;
+            wf[v].c1 = load_tile_twiddle<L>(table + j), wf[v].s1 = load_tile_twiddle<L>(table + fused_k + j);
+            wf[v].c2 = load_tile_twiddle<L>(table + 2 * fused_k + j), wf[v].s2 = load_tile_twiddle<L>(table + 3 * fused_k + j);
+            wf[v].c3 = load_tile_twiddle<L>(table + 4 * fused_k + j), wf[v].s3 = load_tile_twiddle<L>(table + 5 * fused_k + j);
         }
     }
     for (int base = begin; base < begin + length; base += W * E) {
         R ur[E], ui[E];
         R rows_r[E], rows_i[E];
-        for (int row = 0; row < E; ++row) load<L, Load>(a, base + W * row, rows_r[row], rows_i[row]);
+        for (int row = 0; row < E; ++row) load_row<L, Load>(a, base + run * row, apart, rows_r[row], rows_i[row]);
         if constexpr (fused_tile<L>()) {
             for (int v = 0; v < fused_vectors; ++v) {
                 R r[4], i[4];
                 for (int m = 0; m < 4; ++m) r[m] = rows_r[m * fused_vectors + v], i[m] = rows_i[m * fused_vectors + v];
-                if (v == 0)
-                    radix4<L, 2>(r, i, wf[v]);
-                else
+                if (v != 0)
                     radix4<L, 1>(r, i, wf[v]);
+                else if constexpr (in_runs<L>())
+                    radix4<L, 3>(r, i, wf[v]);
+                else
+                    radix4<L, 2>(r, i, wf[v]);
                 for (int m = 0; m < 4; ++m) rows_r[m * fused_vectors + v] = r[m], rows_i[m * fused_vectors + v] = i[m];
             }
         }
         for (int g = 0; g < groups; ++g) {
-            R rr[W], ri[W];
-            for (int t = 0; t < W; ++t) rr[t] = rows_r[groups * t + g], ri[t] = rows_i[groups * t + g];
-            L::transpose(rr);
-            L::transpose(ri);
-            for (int c = 0; c < W; ++c) ur[g * W + c] = rr[c], ui[g * W + c] = ri[c];
+            R rr[run], ri[run];
+            for (int t = 0; t < run; ++t) rr[t] = rows_r[groups * t + g], ri[t] = rows_i[groups * t + g];
+            transpose_rows<L>(rr);
+            transpose_rows<L>(ri);
+            for (int c = 0; c < run; ++c) ur[g * run + c] = rr[c], ui[g * run + c] = ri[c];
         }
         if constexpr (E == 2) {
             radix2<L>(ur[0], ui[0], ur[1], ui[1]);
@@ -260,11 +341,11 @@ VLX_KERNEL_INLINE void closing_tiles(const Layout& a, int begin, int length, dou
             }
         } else {
             for (int g = 0; g < groups; ++g) {
-                R rr[W], ri[W];
-                for (int c = 0; c < W; ++c) rr[c] = ur[g * W + c], ri[c] = ui[g * W + c];
-                L::transpose(rr);
-                L::transpose(ri);
-                for (int t = 0; t < W; ++t) store<L>(a, base + W * (groups * t + g), rr[t], ri[t]);
+                R rr[run], ri[run];
+                for (int c = 0; c < run; ++c) rr[c] = ur[g * run + c], ri[c] = ui[g * run + c];
+                transpose_rows<L>(rr);
+                transpose_rows<L>(ri);
+                for (int t = 0; t < run; ++t) store_row<L>(a, base + run * (groups * t + g), apart, rr[t], ri[t]);
             }
         }
     }

@@ -45,5 +45,9 @@ extern const FourierKernels scalar_fourier_kernels;
 // Null where the build has no such instructions.
 extern const FourierKernels* const sse2_fourier_kernels;
 extern const FourierKernels* const avx_fourier_kernels;
+extern const FourierKernels* const avx512_fourier_kernels;
+
+// Kernel sets that one processor can have: 512-bit, AVX, SSE2 and scalar.
+constexpr int max_kernel_sets = 4;
 
 }  // namespace vlx::density

@@ -16,6 +16,7 @@ vlx_add_cases(fourier_test RealFourier
   ComplexTransformGivesTheBitsOfThePlainAlgorithm
   EveryKernelSetGivesTheBitsOfThePlainAlgorithm
   ProcessorWithAvxRunsTheAvxSet
+  ProcessorWithAvx512RunsTheWideSetAndNoOtherDoes
   ConcurrentFirstCallsAgree)
 
 vlx_test_program(kernel_density_test ${CMAKE_CURRENT_LIST_DIR}/kernel_density_test.cpp)
@@ -37,3 +38,10 @@ vlx_add_cases(kernel_density_test KernelDensityNewer
 set_tests_properties(KernelDensityNewer.WorkArrayGrowsAndIsPassedOnEveryCall
   KernelDensityNewer.WorkArrayBeyondItsCountFailsWithoutCallingTheModule
   KernelDensityNewer.AgreesWithTheOlderEntryPoint PROPERTIES RESOURCE_LOCK message_file)
+
+# The Windows DLL: every aligned move of a wide vector written as an unaligned one, so
+# that the AVX and AVX-512 kernels' spills to the 16-byte-aligned stack cannot fault.
+if(WIN32 AND VLX_UNALIGNED_VECTOR_MOVES)
+  add_test(NAME unaligned_vector_moves
+           COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_vector_moves.sh $<TARGET_FILE:vlxnum>)
+endif()

@@ -4,6 +4,7 @@
 // fourier_reference.cpp at every admitted length and with every kernel set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "density/fourier.h"
@@ -57,15 +59,13 @@ std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
     return ::testing::AssertionSuccess();
 }
 
-// The kernel sets of this processor, and the lengths up to which each one is held
-// against the plain transcription (the widest set, the one the routines use, is also
-// held at every larger length through the exported routines).
+// The kernel sets of this processor; each one is held against the plain transcription
+// at every admitted length.
 std::vector<const vlx::density::FourierKernels*> kernel_sets() {
-    const vlx::density::FourierKernels* sets[3];
+    const vlx::density::FourierKernels* sets[vlx::density::max_kernel_sets];
     const int count = vlx::density::available_kernels(sets);
     return {sets, sets + count};
 }
-constexpr int every_set_up_to_log2 = 16;
 
 TEST(RealFourier, SmallCasesOfLengthEight) {
     const double pi = 4 * std::atan(1.0);
@@ -238,47 +238,53 @@ TEST(RealFourier, ComplexTransformGivesTheBitsOfThePlainAlgorithm) {
     }
 }
 
-// Every kernel set of this processor, and the plain fallback, at every length up to
-// 2^16; signed zeros, infinities and subnormals included, where a lane that skipped
-// its unit twiddle differently would show.
+// Every kernel set of this processor, and the plain fallback, at every length; signed
+// zeros, infinities and subnormals included. The second input, signed zeros only, is
+// where a lane that multiplied by its unit twiddle instead of skipping it would show
+// (-0 times 1 plus +0 times 0 is +0); random values hide that.
 TEST(RealFourier, EveryKernelSetGivesTheBitsOfThePlainAlgorithm) {
-    for (int m = 3; m <= every_set_up_to_log2; ++m) {
+    for (int m = 3; m <= 21; ++m) {
         const int n = 1 << m;
-        std::vector<double> x = random_values(n, 800 + m);
-        for (int j = 0; j < n; j += 5) x[j] = -0.0;
-        if (m % 3 == 0) x[n / 3] = INFINITY;
-        x[n - 1] = 4.9e-324;
-        std::vector<double> want = x;
-        reference::real_forward(want.data(), n);
-        std::vector<double> want_inverse = x;
-        reference::real_inverse(want_inverse.data(), n);
-        std::vector<double> re(x.begin(), x.begin() + n / 2), im(x.begin() + n / 2, x.end());
-        std::vector<double> want_re = re, want_im = im;
-        reference::complex_transform(want_re.data(), want_im.data(), n / 2, -1);
-        for (const auto* set : kernel_sets()) {
-            const std::string name = std::to_string(set->width) + " lanes, n = " + std::to_string(n);
-            std::vector<double> got = x;
-            vlx::density::real_forward(got.data(), m, set);
-            EXPECT_TRUE(same_bits(got, want)) << "forward, " << name;
-            got = x;
-            vlx::density::real_inverse(got.data(), m, set);
-            EXPECT_TRUE(same_bits(got, want_inverse)) << "inverse, " << name;
-            std::vector<double> r = re, i = im;
-            vlx::density::complex_transform(r.data(), i.data(), m - 1, -1, set);
-            EXPECT_TRUE(same_bits(r, want_re) && same_bits(i, want_im)) << "complex, " << name;
+        std::vector<double> mixed = random_values(n, 800 + m);
+        for (int j = 0; j < n; j += 5) mixed[j] = -0.0;
+        if (m % 3 == 0) mixed[n / 3] = INFINITY;
+        mixed[n - 1] = 4.9e-324;
+        std::vector<double> zeros(n);
+        for (int j = 0; j < n; ++j) zeros[j] = j % 3 == 1 ? 0.0 : -0.0;
+        for (const auto& [input, x] : {std::pair{"mixed", &mixed}, std::pair{"signed zeros", &zeros}}) {
+            std::vector<double> want = *x;
+            reference::real_forward(want.data(), n);
+            std::vector<double> want_inverse = *x;
+            reference::real_inverse(want_inverse.data(), n);
+            std::vector<double> re(x->begin(), x->begin() + n / 2), im(x->begin() + n / 2, x->end());
+            std::vector<double> want_re = re, want_im = im;
+            reference::complex_transform(want_re.data(), want_im.data(), n / 2, -1);
+            for (const auto* set : kernel_sets()) {
+                const std::string name =
+                    std::to_string(set->width) + " lanes, n = " + std::to_string(n) + ", " + input;
+                std::vector<double> got = *x;
+                vlx::density::real_forward(got.data(), m, set);
+                EXPECT_TRUE(same_bits(got, want)) << "forward, " << name;
+                got = *x;
+                vlx::density::real_inverse(got.data(), m, set);
+                EXPECT_TRUE(same_bits(got, want_inverse)) << "inverse, " << name;
+                std::vector<double> r = re, i = im;
+                vlx::density::complex_transform(r.data(), i.data(), m - 1, -1, set);
+                EXPECT_TRUE(same_bits(r, want_re) && same_bits(i, want_im)) << "complex, " << name;
+            }
+            std::vector<double> got = *x;
+            vlx::density::plain_real_forward(got.data(), m);
+            EXPECT_TRUE(same_bits(got, want)) << "plain forward, n = " << n << ", " << input;
+            got = *x;
+            vlx::density::plain_real_inverse(got.data(), m);
+            EXPECT_TRUE(same_bits(got, want_inverse)) << "plain inverse, n = " << n << ", " << input;
         }
-        std::vector<double> got = x;
-        vlx::density::plain_real_forward(got.data(), m);
-        EXPECT_TRUE(same_bits(got, want)) << "plain forward, n = " << n;
-        got = x;
-        vlx::density::plain_real_inverse(got.data(), m);
-        EXPECT_TRUE(same_bits(got, want_inverse)) << "plain inverse, n = " << n;
     }
 }
 
 // Every build for x86-64 (the Windows DLL included) holds the AVX set, and a processor
-// with AVX runs it: it comes first, the one the routines take, and the test above holds
-// it to the plain transcription with the others.
+// with AVX runs it: it comes first after the 512-bit set, if that is there too, and the
+// test above holds it to the plain transcription with the others.
 TEST(RealFourier, ProcessorWithAvxRunsTheAvxSet) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     __builtin_cpu_init();
@@ -289,8 +295,29 @@ TEST(RealFourier, ProcessorWithAvxRunsTheAvxSet) {
     ASSERT_NE(vlx::density::sse2_fourier_kernels, nullptr);
     ASSERT_NE(vlx::density::avx_fourier_kernels, nullptr);
     if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX on this processor";
-    ASSERT_EQ(sets.size(), 3u);
-    EXPECT_EQ(sets.front(), vlx::density::avx_fourier_kernels);
+    const std::size_t wide = __builtin_cpu_supports("avx512f") ? 1 : 0;
+    ASSERT_EQ(sets.size(), 3u + wide);
+    EXPECT_EQ(sets[wide], vlx::density::avx_fourier_kernels);
+#else
+    GTEST_SKIP() << "not an x86-64 build of GCC or clang";
+#endif
+}
+
+// Every build for x86-64 holds the 512-bit set too; a processor and system with
+// AVX-512F (as the compiler's own check of the processor and of the saved register
+// state sees it) run it, first of all, and no other processor is offered it.
+TEST(RealFourier, ProcessorWithAvx512RunsTheWideSetAndNoOtherDoes) {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    __builtin_cpu_init();
+    const auto sets = kernel_sets();
+    ASSERT_NE(vlx::density::avx512_fourier_kernels, nullptr);
+    const bool offered = std::find(sets.begin(), sets.end(), vlx::density::avx512_fourier_kernels) != sets.end();
+    if (!__builtin_cpu_supports("avx512f")) {
+        EXPECT_FALSE(offered) << "the 512-bit set offered to a processor without AVX-512F";
+        GTEST_SKIP() << "no AVX-512F here";
+    }
+    EXPECT_EQ(sets.front(), vlx::density::avx512_fourier_kernels);
+    EXPECT_EQ(vlx::density::avx512_fourier_kernels->width, 8);
 #else
     GTEST_SKIP() << "not an x86-64 build of GCC or clang";
 #endif
