@@ -394,7 +394,11 @@ void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_
     }
 }
 
-// The tiles of 2^H x 2^H for an array of 2^bits, bits >= 2H.
+// The tiles of 2^H x 2^H for an array of 2^bits, bits >= 2H. The rows of a tile lie a
+// power of two apart, from 2^(bits - 2H) bytes on at the same place in the first-level
+// cache's sets: written a pair of values at a time into every row, they would evict one
+// another. So each tile is turned into a buffer of its own, reading its rows in turn,
+// and the buffer copied out row by row.
 template <int H>
 void reverse_by_tiles(double* x, int bits) {
     constexpr int T = 1 << H;
@@ -402,16 +406,19 @@ void reverse_by_tiles(double* x, int bits) {
     const int middle_bits = bits - 2 * H;
     unsigned char turned[T];
     for (int i = 0; i < T; ++i) turned[i] = static_cast<unsigned char>(reversed(static_cast<unsigned>(i), H));
-    double saved[T * T];
+    double turned_a[T * T], turned_b[T * T];
     const std::size_t middles = std::size_t{1} << middle_bits;
     for (std::size_t m = 0; m < middles; ++m) {
         const std::size_t m2 = reversed(static_cast<unsigned>(m), middle_bits);
         if (m2 < m) continue;
         double* ta = x + m * T;
         double* tb = x + m2 * T;
-        for (int row = 0; row < T; ++row) std::memcpy(saved + row * T, ta + row * stride, sizeof(double) * T);
-        if (m2 != m) turn_tile<T>(ta, stride, tb, stride, turned);
-        turn_tile<T>(m2 != m ? tb : ta, stride, saved, T, turned);
+        turn_tile<T>(turned_a, T, ta, stride, turned);
+        if (m2 != m) turn_tile<T>(turned_b, T, tb, stride, turned);
+        for (int row = 0; row < T; ++row) {
+            std::memcpy(tb + row * stride, turned_a + row * T, sizeof(double) * T);
+            if (m2 != m) std::memcpy(ta + row * stride, turned_b + row * T, sizeof(double) * T);
+        }
     }
 }
 
