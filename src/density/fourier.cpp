@@ -439,9 +439,9 @@ void bit_reverse(double* x, int bits) {
         }
         return;
     }
-    if (bits >= 10)
-        reverse_by_tiles<5>(x, bits);
-    else if (bits >= 8)
+    // Tiles of 16 x 16 took 10 to 25 % less time than tiles of 32 x 32 at every length
+    // from 2^10 to 2^21 on a processor with 48 KiB of first-level cache.
+    if (bits >= 8)
         reverse_by_tiles<4>(x, bits);
     else
         reverse_by_tiles<3>(x, bits);
