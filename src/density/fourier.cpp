@@ -394,11 +394,12 @@ void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_
     }
 }
 
-// The tiles of 2^H x 2^H for an array of 2^bits, bits >= 2H. The rows of a tile lie a
-// power of two apart, from 2^(bits - 2H) bytes on at the same place in the first-level
-// cache's sets: written a pair of values at a time into every row, they would evict one
-// another. So each tile is turned into a buffer of its own, reading its rows in turn,
-// and the buffer copied out row by row.
+// The tiles of 2^H x 2^H for an array of 2^bits, bits >= 2H. The rows of a tile lie
+// 2^(bits - H) values apart; from 4 KiB apart on, all of them fall in the same set of
+// the first-level cache, and written a pair of values at a time into every row they
+// evicted one another (2^13 values took seven times as long as 2^12). So each tile is
+// turned into a buffer of its own, reading its rows one after the other, and the buffer
+// copied out row by row.
 template <int H>
 void reverse_by_tiles(double* x, int bits) {
     constexpr int T = 1 << H;
