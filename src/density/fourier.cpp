@@ -424,7 +424,12 @@ void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_
     }
 }
 
-// The tiles of 2^H x 2^H for an array of 2^bits, bits >= 2H.
+// The tiles of 2^H x 2^H for an array of 2^bits, bits >= 2H. The rows of a tile lie
+// 2^(bits - H) values apart; from 4 KiB apart on, all of them fall in the same set of
+// the first-level cache, and written a pair of values at a time into every row they
+// evicted one another (2^13 values took seven times as long as 2^12). So each tile is
+// turned into a buffer of its own, reading its rows one after the other, and the buffer
+// copied out row by row.
 template <int H>
 void reverse_by_tiles(double* x, int bits) {
     constexpr int T = 1 << H;
@@ -432,16 +437,19 @@ void reverse_by_tiles(double* x, int bits) {
     const int middle_bits = bits - 2 * H;
     unsigned char turned[T];
     for (int i = 0; i < T; ++i) turned[i] = static_cast<unsigned char>(reversed(static_cast<unsigned>(i), H));
-    double saved[T * T];
+    double turned_a[T * T], turned_b[T * T];
     const std::size_t middles = std::size_t{1} << middle_bits;
     for (std::size_t m = 0; m < middles; ++m) {
         const std::size_t m2 = reversed(static_cast<unsigned>(m), middle_bits);
         if (m2 < m) continue;
         double* ta = x + m * T;
         double* tb = x + m2 * T;
-        for (int row = 0; row < T; ++row) std::memcpy(saved + row * T, ta + row * stride, sizeof(double) * T);
-        if (m2 != m) turn_tile<T>(ta, stride, tb, stride, turned);
-        turn_tile<T>(m2 != m ? tb : ta, stride, saved, T, turned);
+        turn_tile<T>(turned_a, T, ta, stride, turned);
+        if (m2 != m) turn_tile<T>(turned_b, T, tb, stride, turned);
+        for (int row = 0; row < T; ++row) {
+            std::memcpy(tb + row * stride, turned_a + row * T, sizeof(double) * T);
+            if (m2 != m) std::memcpy(ta + row * stride, turned_b + row * T, sizeof(double) * T);
+        }
     }
 }
 
@@ -462,9 +470,9 @@ void bit_reverse(double* x, int bits) {
         }
         return;
     }
-    if (bits >= 10)
-        reverse_by_tiles<5>(x, bits);
-    else if (bits >= 8)
+    // Tiles of 16 x 16 took 10 to 25 % less time than tiles of 32 x 32 at every length
+    // from 2^10 to 2^21 on a processor with 48 KiB of first-level cache.
+    if (bits >= 8)
         reverse_by_tiles<4>(x, bits);
     else
         reverse_by_tiles<3>(x, bits);
