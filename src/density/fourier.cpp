@@ -169,6 +169,36 @@ Plan* plan_made(int log2, bool real) {
 std::atomic<const Plan*> real_plans[max_table_log2 + 1];
 std::atomic<const Plan*> complex_plans[max_table_log2 + 1];
 
+// The real transforms of the short lengths once their plan exists: the kernels and a
+// copy of every twiddle they read, at addresses known when linking, so that a call
+// reaches its kernel and its twiddles without first loading the plan's pointers.
+// Written once, by the thread that published the plan, before `ready`.
+struct ShortPlan {
+    std::atomic<bool> ready{false};
+    FourierKernels::RealShort forward = nullptr, inverse = nullptr;
+    const double* spans[max_short_log2] = {};  // those of the complex half, spans 8 .. 32
+    double span_values[6 * (2 + 4 + 8)];       // each w, w^2, w^3 of K = span / 4 values
+    double cosines[(1 << max_short_log2) / 4], sines[(1 << max_short_log2) / 4];
+};
+ShortPlan short_plans[max_short_log2 + 1];
+
+void short_plan_filled(ShortPlan& short_plan, const Plan& plan, int log2) {
+    const int q = (1 << log2) / 4;
+    for (int j = 0; j < q; ++j) short_plan.cosines[j] = plan.cosines[j], short_plan.sines[j] = plan.sines[j];
+    double* values = short_plan.span_values;
+    for (int b = 3; b < max_short_log2; ++b) {
+        const std::size_t count = 6 * (std::size_t{1} << (b - 2));
+        if (plan.spans[b] != nullptr) {
+            std::memcpy(values, plan.spans[b], count * sizeof(double));
+            short_plan.spans[b] = values;
+        }
+        values += count;
+    }
+    short_plan.forward = plan.kernels->short_forward[log2];
+    short_plan.inverse = plan.kernels->short_inverse[log2];
+    short_plan.ready.store(true, std::memory_order_release);
+}
+
 const Plan* plan_published(int log2, bool real);
 
 inline const Plan* plan_of(int log2, bool real) {
@@ -183,8 +213,10 @@ const Plan* plan_published(int log2, bool real) {
     if (made == nullptr) return nullptr;
     const Plan* expected = nullptr;
     if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
-                                     std::memory_order_acquire))
+                                     std::memory_order_acquire)) {
+        if (real && log2 <= max_short_log2) short_plan_filled(short_plans[log2], *made, log2);
         return made;
+    }
     delete made;
     return expected;
 }
@@ -358,12 +390,6 @@ int available_kernels(const FourierKernels* sets[3]) {
     return available.count;
 }
 
-int real_length_exponent(int n) {
-    // The candidates 8, 16, ..., 2^21 are exactly the powers of two in that range.
-    if (n < (1 << min_real_log2) || n > (1 << max_real_log2) || (n & (n - 1)) != 0) return 0;
-    return std::countr_zero(static_cast<unsigned>(n));
-}
-
 namespace {
 
 // out[a][c] = in[rev c][rev a] for a tile of T x T (rows stride apart), rev the reversal
@@ -471,6 +497,11 @@ void plain_real_inverse(double* x, int m) {
 }
 
 void real_forward(double* x, int m, const FourierKernels* lanes) {
+    if (m <= max_short_log2 && lanes == nullptr) {
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.forward(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+    }
     const int n = 1 << m, h = n / 2;
     const Plan* plan = plan_of(m, true);
     Plan chosen;
@@ -484,6 +515,11 @@ void real_forward(double* x, int m, const FourierKernels* lanes) {
 }
 
 void real_inverse(double* x, int m, const FourierKernels* lanes) {
+    if (m <= max_short_log2 && lanes == nullptr) {
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.inverse(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+    }
     const int n = 1 << m, h = n / 2;
     const Plan* plan = plan_of(m, true);
     Plan chosen;

@@ -11,6 +11,7 @@
 // Everything here has internal linkage: each kernel unit gets its own copy, built for
 // its own instructions. No standard library: see fourier_kernels_api.h.
 #include "density/fourier_kernels_api.h"
+#include "density/fourier_register_kernels.h"
 #include "density/fourier_untangle_step.h"
 
 #if defined(_MSC_VER)
@@ -476,18 +477,84 @@ void short_inverse(double* x, SpanTables spans, const double* c, const double* s
     reverse_short<M>(x);
 }
 
+// The forward transform of 16 points on two lanes with every point in a register: the
+// pass of span 8 runs its butterflies J = 1 and J = 2 in the two lanes, the radix-2
+// pass the pairs two at a time, and the untangling its steps k = 2 and 3 together and
+// k = 4 alone. The bit reversals only decide which lane feeds which step. Needs the
+// lane operations low and high (the value in lane 0 and lane 1).
+template <class L>
+void pair_forward16(double* x, SpanTables spans, const double* cosines, const double* sines) {
+    static_assert(L::width == 2, "two lanes");
+    using R = typename L::reg;
+    const double* span8 = spans[3];
+    const Twiddle<L> w{L::load(span8), L::load(span8 + 2), L::load(span8 + 4),
+                       L::load(span8 + 6), L::load(span8 + 8), L::load(span8 + 10)};
+    // Butterfly J = 1 + t in lane t: points 2m + t, m = 0 .. 3.
+    R r[4], i[4];
+    for (int m = 0; m < 4; ++m) L::split_pair(L::load(x + 4 * m), L::load(x + 4 * m + 2), r[m], i[m]);
+    radix4<L, 2>(r, i, w);
+    // Pairs (0, 1) and (2, 3) of the radix-2 pass in lanes 0 and 1, then (4, 5), (6, 7).
+    R even_r[2], even_i[2], odd_r[2], odd_i[2];
+    for (int g = 0; g < 2; ++g) {
+        L::split_pair(r[2 * g], r[2 * g + 1], even_r[g], odd_r[g]);
+        L::split_pair(i[2 * g], i[2 * g + 1], even_i[g], odd_i[g]);
+        radix2<L>(even_r[g], even_i[g], odd_r[g], odd_i[g]);
+        const R scale = L::broadcast(1.0 / 8);
+        even_r[g] = L::mul(even_r[g], scale), even_i[g] = L::mul(even_i[g], scale);
+        odd_r[g] = L::mul(odd_r[g], scale), odd_i[g] = L::mul(odd_i[g], scale);
+    }
+    // Points 2p + e (e = 0 even, 1 odd) are in lane p % 2 of group p / 2. After the
+    // whole-array reversal, value a of the half spectra (a < 8) is the real part of
+    // point rev3(a) and value 8 + a its imaginary part.
+    const double first = L::low(even_r[0]), middle = L::low(even_i[0]);
+    x[0] = 0.5 * (first + middle);
+    x[8] = 0.5 * (first - middle);
+    x[4] = 0.5 * L::low(odd_r[0]);
+    x[12] = -0.5 * L::low(odd_i[0]);
+    // Steps j = 1, 2: a = (4, 2), b = (7, 3) as points; a' and b' their imaginary parts.
+    R unused, xb, xb2;
+    const R xa = L::first_lane_from(even_r[0], even_r[1]), xa2 = L::first_lane_from(even_i[0], even_i[1]);
+    L::split_pair(odd_r[1], odd_r[0], unused, xb);
+    L::split_pair(odd_i[1], odd_i[0], unused, xb2);
+    const R quarter = L::broadcast(0.25);
+    const R c = L::load(cosines + 1), s = L::load(sines + 1);
+    const R A = L::mul(L::add(xb, xa), quarter), B = L::mul(L::sub(xa2, xb2), quarter);
+    const R C = L::mul(L::add(xb2, xa2), quarter), D = L::mul(L::sub(xb, xa), quarter);
+    const R t1 = L::sub(L::mul(c, C), L::mul(s, D)), t2 = L::add(L::mul(c, D), L::mul(s, C));
+    // Step j = 3: values 3, 5, 11, 13 are points 6, 5 and their imaginary parts.
+    const double a = L::high(even_r[1]), b = L::low(odd_r[1]);
+    const double a2 = L::high(even_i[1]), b2 = L::low(odd_i[1]);
+    const double c3 = cosines[3], s3 = sines[3];
+    const double A3 = (b + a) * 0.25, B3 = (a2 - b2) * 0.25;
+    const double C3 = (b2 + a2) * 0.25, D3 = (b - a) * 0.25;
+    const double t13 = c3 * C3 - s3 * D3, t23 = c3 * D3 + s3 * C3;
+    L::store(x + 1, L::add(A, t1));
+    L::store(x + 9, L::add(t2, B));
+    L::store(x + 6, L::reverse(L::sub(A, t1)));
+    L::store(x + 14, L::reverse(L::sub(t2, B)));
+    x[3] = A3 + t13;
+    x[11] = t23 + B3;
+    x[5] = A3 - t13;
+    x[13] = t23 - B3;
+}
+
 // Short lengths that a width fits: its closing tile within the half length.
 template <class L, int M>
 constexpr bool short_fits() {
     return L::width * tile_points(M - 1) <= (1 << (M - 1)) || (L::width == 2 && M == 4);
 }
+// Up to 2^max_register_log2 points every set has the transform in local variables.
 template <class L, int M>
 constexpr FourierKernels::RealShort short_forward_of() {
+    if constexpr (M == 4 && L::width == 2) return pair_forward16<L>;
+    if constexpr (M == 4 && L::width > 2) return nullptr;  // the pair kernel is faster
+    if constexpr (M <= max_register_log2) return register_forward<M>;
     if constexpr (short_fits<L, M>()) return short_forward<L, M>;
     return nullptr;
 }
 template <class L, int M>
 constexpr FourierKernels::RealShort short_inverse_of() {
+    if constexpr (M <= max_register_log2) return register_inverse<M>;
     if constexpr (short_fits<L, M>()) return short_inverse<L, M>;
     return nullptr;
 }

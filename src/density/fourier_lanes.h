@@ -46,6 +46,8 @@ struct Sse2Lanes {
         im = _mm_unpackhi_pd(a, b);
     }
     static reg first_lane_from(reg twiddled, reg plain) { return _mm_move_sd(twiddled, plain); }
+    static double low(reg a) { return _mm_cvtsd_f64(a); }
+    static double high(reg a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)); }
 };
 #endif
 
