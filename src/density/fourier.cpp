@@ -28,6 +28,14 @@
 #include <cpuid.h>
 #endif
 
+#if defined(_MSC_VER)
+#define VLX_FOURIER_NOINLINE __declspec(noinline)
+#elif defined(__GNUC__)
+#define VLX_FOURIER_NOINLINE __attribute__((noinline))
+#else
+#define VLX_FOURIER_NOINLINE
+#endif
+
 namespace vlx::density {
 namespace {
 
@@ -496,12 +504,9 @@ void plain_real_inverse(double* x, int m) {
     bit_reverse(x, m);
 }
 
-void real_forward(double* x, int m, const FourierKernels* lanes) {
-    if (m <= max_short_log2 && lanes == nullptr) {
-        const ShortPlan& short_plan = short_plans[m];
-        if (short_plan.ready.load(std::memory_order_acquire))
-            return short_plan.forward(x, short_plan.spans, short_plan.cosines, short_plan.sines);
-    }
+namespace {
+
+VLX_FOURIER_NOINLINE void planned_forward(double* x, int m, const FourierKernels* lanes) {
     const int n = 1 << m, h = n / 2;
     const Plan* plan = plan_of(m, true);
     Plan chosen;
@@ -514,12 +519,7 @@ void real_forward(double* x, int m, const FourierKernels* lanes) {
     plan->kernels->untangle(x, n, plan->cosines, plan->sines);
 }
 
-void real_inverse(double* x, int m, const FourierKernels* lanes) {
-    if (m <= max_short_log2 && lanes == nullptr) {
-        const ShortPlan& short_plan = short_plans[m];
-        if (short_plan.ready.load(std::memory_order_acquire))
-            return short_plan.inverse(x, short_plan.spans, short_plan.cosines, short_plan.sines);
-    }
+VLX_FOURIER_NOINLINE void planned_inverse(double* x, int m, const FourierKernels* lanes) {
     const int n = 1 << m, h = n / 2;
     const Plan* plan = plan_of(m, true);
     Plan chosen;
@@ -531,6 +531,27 @@ void real_inverse(double* x, int m, const FourierKernels* lanes) {
     plan->kernels->complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary,
                                  0.0, plan->spans);
     bit_reverse(x, m);
+}
+
+}  // namespace
+
+// The short lengths first, without the frame of the general path.
+void real_forward(double* x, int m, const FourierKernels* lanes) {
+    if (m <= max_short_log2 && lanes == nullptr) {
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.forward(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+    }
+    planned_forward(x, m, lanes);
+}
+
+void real_inverse(double* x, int m, const FourierKernels* lanes) {
+    if (m <= max_short_log2 && lanes == nullptr) {
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.inverse(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+    }
+    planned_inverse(x, m, lanes);
 }
 
 void complex_transform(double* re, double* im, int log2_length, int direction,
