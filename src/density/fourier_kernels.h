@@ -507,10 +507,8 @@ void pair_forward16(double* x, SpanTables spans, const double* cosines, const do
     // whole-array reversal, value a of the half spectra (a < 8) is the real part of
     // point rev3(a) and value 8 + a its imaginary part.
     const double first = L::low(even_r[0]), middle = L::low(even_i[0]);
-    x[0] = 0.5 * (first + middle);
-    x[8] = 0.5 * (first - middle);
-    x[4] = 0.5 * L::low(odd_r[0]);
-    x[12] = -0.5 * L::low(odd_i[0]);
+    const double x0 = 0.5 * (first + middle), x8 = 0.5 * (first - middle);
+    const double x4 = 0.5 * L::low(odd_r[0]), x12 = -0.5 * L::low(odd_i[0]);
     // Steps j = 1, 2: a = (4, 2), b = (7, 3) as points; a' and b' their imaginary parts.
     R unused, xb, xb2;
     const R xa = L::first_lane_from(even_r[0], even_r[1]), xa2 = L::first_lane_from(even_i[0], even_i[1]);
@@ -528,6 +526,8 @@ void pair_forward16(double* x, SpanTables spans, const double* cosines, const do
     const double A3 = (b + a) * 0.25, B3 = (a2 - b2) * 0.25;
     const double C3 = (b2 + a2) * 0.25, D3 = (b - a) * 0.25;
     const double t13 = c3 * C3 - s3 * D3, t23 = c3 * D3 + s3 * C3;
+    // Every store after the last load, which the compiler could not move past them.
+    x[0] = x0, x[8] = x8, x[4] = x4, x[12] = x12;
     L::store(x + 1, L::add(A, t1));
     L::store(x + 9, L::add(t2, B));
     L::store(x + 6, L::reverse(L::sub(A, t1)));
