@@ -451,17 +451,81 @@ VLX_KERNEL_INLINE void complex_short(const Layout& a, double scale, SpanTables s
     }
 }
 
+// The bit reversal, the ends and the untangling of a short forward transform in one
+// sweep: every value is read from its bit-reversed place into a register before any is
+// written back, so that no load waits on the stores of the reversal. Lanes as in
+// untangle, W values of j at a time, the rest one at a time.
 template <class L, int M>
-void short_forward(double* x, SpanTables spans, const double* c, const double* s) {
-    constexpr int n = 1 << M, h = n / 2, q = n / 4;
-    complex_short<L, M - 1, load_interleaved, store_scaled_interleaved>(Blocked{x}, 1.0 / h, spans);
-    reverse_short<M>(x);
-    const double first = x[0], middle = x[h];
+VLX_KERNEL_INLINE void untangle_reversed(double* x, const double* cosines, const double* sines) {
+    using R = typename L::reg;
+    constexpr int W = L::width, n = 1 << M, h = n / 2, q = n / 4;
+    constexpr int vectors = (q - 1) / W, tail = 1 + vectors * W;
+    // y(i), the value that the reversal would have put at i.
+    auto y = [x](int i) { return x[reversed_bits(i, M)]; };
+    R xa[vectors > 0 ? vectors : 1], xb[vectors > 0 ? vectors : 1];
+    R xa2[vectors > 0 ? vectors : 1], xb2[vectors > 0 ? vectors : 1];
+    VLX_UNROLLED
+    for (int v = 0; v < vectors; ++v) {
+        const int j = 1 + v * W;
+        xa[v] = L::made([&](int t) { return y(j + t); });
+        xa2[v] = L::made([&](int t) { return y(h + j + t); });
+        xb[v] = L::made([&](int t) { return y(h - j - t); });
+        xb2[v] = L::made([&](int t) { return y(n - j - t); });
+    }
+    double rest[4 * (q - tail > 0 ? q - tail : 1)];
+    VLX_UNROLLED
+    for (int j = tail; j < q; ++j) {
+        const int k = 4 * (j - tail);
+        rest[k] = y(j), rest[k + 1] = y(h - j), rest[k + 2] = y(h + j), rest[k + 3] = y(n - j);
+    }
+    const double first = y(0), middle = y(h), quarter_value = y(q), last_quarter = y(q + h);
+    const R quarter = L::broadcast(0.25);
+    R out_a[vectors > 0 ? vectors : 1], out_a2[vectors > 0 ? vectors : 1];
+    R out_b[vectors > 0 ? vectors : 1], out_b2[vectors > 0 ? vectors : 1];
+    VLX_UNROLLED
+    for (int v = 0; v < vectors; ++v) {
+        const int j = 1 + v * W;
+        const R c = L::load(cosines + j), s = L::load(sines + j);
+        const R A = L::mul(L::add(xb[v], xa[v]), quarter), B = L::mul(L::sub(xa2[v], xb2[v]), quarter);
+        const R C = L::mul(L::add(xb2[v], xa2[v]), quarter), D = L::mul(L::sub(xb[v], xa[v]), quarter);
+        const R t1 = L::sub(L::mul(c, C), L::mul(s, D)), t2 = L::add(L::mul(c, D), L::mul(s, C));
+        out_a[v] = L::add(A, t1), out_a2[v] = L::add(t2, B);
+        out_b[v] = L::reverse(L::sub(A, t1)), out_b2[v] = L::reverse(L::sub(t2, B));
+    }
+    VLX_UNROLLED
+    for (int j = tail; j < q; ++j) {
+        // untangle_step on the values held in rest
+        double* z = rest + 4 * (j - tail);
+        const double c = cosines[j], s = sines[j];
+        const double A = (z[1] + z[0]) * 0.25, B = (z[2] - z[3]) * 0.25;
+        const double C = (z[3] + z[2]) * 0.25, D = (z[1] - z[0]) * 0.25;
+        const double t1 = c * C - s * D, t2 = c * D + s * C;
+        z[0] = A + t1, z[2] = t2 + B, z[1] = A - t1, z[3] = t2 - B;
+    }
     x[0] = 0.5 * (first + middle);
     x[h] = 0.5 * (first - middle);
-    x[q] = 0.5 * x[q];
-    x[q + h] = -0.5 * x[q + h];
-    untangle<L>(x, n, c, s);
+    x[q] = 0.5 * quarter_value;
+    x[q + h] = -0.5 * last_quarter;
+    VLX_UNROLLED
+    for (int v = 0; v < vectors; ++v) {
+        const int j = 1 + v * W;
+        L::store(x + j, out_a[v]);
+        L::store(x + h + j, out_a2[v]);
+        L::store(x + h - j - W + 1, out_b[v]);
+        L::store(x + n - j - W + 1, out_b2[v]);
+    }
+    VLX_UNROLLED
+    for (int j = tail; j < q; ++j) {
+        const double* z = rest + 4 * (j - tail);
+        x[j] = z[0], x[h - j] = z[1], x[h + j] = z[2], x[n - j] = z[3];
+    }
+}
+
+template <class L, int M>
+void short_forward(double* x, SpanTables spans, const double* c, const double* s) {
+    constexpr int h = (1 << M) / 2;
+    complex_short<L, M - 1, load_interleaved, store_scaled_interleaved>(Blocked{x}, 1.0 / h, spans);
+    untangle_reversed<L, M>(x, c, s);
 }
 
 template <class L, int M>
