@@ -184,8 +184,9 @@ std::atomic<const Plan*> complex_plans[max_table_log2 + 1];
 struct ShortPlan {
     std::atomic<bool> ready{false};
     FourierKernels::RealShort forward = nullptr, inverse = nullptr;
-    const double* spans[max_short_log2] = {};  // those of the complex half, spans 8 .. 32
-    double span_values[6 * (2 + 4 + 8)];       // each w, w^2, w^3 of K = span / 4 values
+    const double* spans[max_short_log2] = {};  // those of the complex half
+    // Each w, w^2, w^3 of K = span / 4 values, spans 8 .. 2^(max_short_log2 - 1).
+    double span_values[6 * ((1 << (max_short_log2 - 2)) - 2)];
     double cosines[(1 << max_short_log2) / 4], sines[(1 << max_short_log2) / 4];
 };
 ShortPlan short_plans[max_short_log2 + 1];

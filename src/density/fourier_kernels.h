@@ -406,7 +406,7 @@ VLX_KERNEL_INLINE void retangle(double* x, int n, const double* cosines, const d
 template <int Bits>
 struct ShortSwaps {
     int count = 0;
-    unsigned char first[32] = {}, second[32] = {};
+    unsigned char first[128] = {}, second[128] = {};
     constexpr ShortSwaps() {
         for (int i = 1; i < (1 << Bits) - 1; ++i) {
             int r = 0;
@@ -424,7 +424,7 @@ template <int Bits>
 VLX_KERNEL_INLINE void reverse_short(double* x) {
     static constexpr ShortSwaps<Bits> swaps{};
 #if defined(__GNUC__)
-#pragma GCC unroll 32
+#pragma GCC unroll 128
 #endif
     for (int k = 0; k < swaps.count; ++k) {
         const double t = x[swaps.first[k]];
@@ -625,11 +625,14 @@ constexpr FourierKernels::RealShort short_inverse_of() {
 
 template <class L>
 constexpr FourierKernels kernels_of() {
+    static_assert(max_short_log2 == 8, "one entry a short length");
     return FourierKernels{L::width, complex_split<L>, complex_interleaved<L>, untangle<L>, retangle<L>,
                           {nullptr, nullptr, nullptr, short_forward_of<L, 3>(), short_forward_of<L, 4>(),
-                           short_forward_of<L, 5>(), short_forward_of<L, 6>()},
+                           short_forward_of<L, 5>(), short_forward_of<L, 6>(), short_forward_of<L, 7>(),
+                           short_forward_of<L, 8>()},
                           {nullptr, nullptr, nullptr, short_inverse_of<L, 3>(), short_inverse_of<L, 4>(),
-                           short_inverse_of<L, 5>(), short_inverse_of<L, 6>()}};
+                           short_inverse_of<L, 5>(), short_inverse_of<L, 6>(), short_inverse_of<L, 7>(),
+                           short_inverse_of<L, 8>()}};
 }
 
 }  // namespace
