@@ -205,7 +205,9 @@ void short_plan_filled(ShortPlan& short_plan, const Plan& plan, int log2) {
     }
     short_plan.forward = plan.kernels->short_forward[log2];
     short_plan.inverse = plan.kernels->short_inverse[log2];
-    short_plan.ready.store(true, std::memory_order_release);
+    // A set without the unrolled pair leaves this length to the general path.
+    if (short_plan.forward != nullptr && short_plan.inverse != nullptr)
+        short_plan.ready.store(true, std::memory_order_release);
 }
 
 const Plan* plan_published(int log2, bool real);
@@ -513,7 +515,8 @@ VLX_FOURIER_NOINLINE void planned_forward(double* x, int m, const FourierKernels
     Plan chosen;
     if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
     if (plan == nullptr) return plain_real_forward(x, m);
-    if (m <= max_short_log2) return plan->kernels->short_forward[m](x, plan->spans, plan->cosines, plan->sines);
+    if (m <= max_short_log2 && plan->kernels->short_forward[m] != nullptr)
+        return plan->kernels->short_forward[m](x, plan->spans, plan->cosines, plan->sines);
     plan->kernels->complex_interleaved(x, m - 1, 1.0 / h, plan->spans);
     bit_reverse(x, m);
     untangle_ends(x, n);
@@ -526,7 +529,8 @@ VLX_FOURIER_NOINLINE void planned_inverse(double* x, int m, const FourierKernels
     Plan chosen;
     if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
     if (plan == nullptr) return plain_real_inverse(x, m);
-    if (m <= max_short_log2) return plan->kernels->short_inverse[m](x, plan->spans, plan->cosines, plan->sines);
+    if (m <= max_short_log2 && plan->kernels->short_inverse[m] != nullptr)
+        return plan->kernels->short_inverse[m](x, plan->spans, plan->cosines, plan->sines);
     retangle_ends(x, n);
     plan->kernels->retangle(x, n, plan->cosines, plan->sines);
     plan->kernels->complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary,

@@ -5,8 +5,10 @@
 //
 // A lane type L provides: reg, width, load, store, broadcast, add, sub, mul, negate,
 // reverse (lane order), transpose (width x width registers), split_pair / join_pair
-// (interleaved re, im pairs <-> a register of real and one of imaginary parts) and
-// first_lane_from (lane 0 from the second argument, the others from the first).
+// (interleaved re, im pairs <-> a register of real and one of imaginary parts),
+// first_lane_from (lane 0 from the second argument, the others from the first) and,
+// for the short transforms, made (lane t from value(t)); a lane type of two lanes also
+// low and high (the value in lane 0, in lane 1).
 //
 // Everything here has internal linkage: each kernel unit gets its own copy, built for
 // its own instructions. No standard library: see fourier_kernels_api.h.
@@ -607,19 +609,24 @@ template <class L, int M>
 constexpr bool short_fits() {
     return L::width * tile_points(M - 1) <= (1 << (M - 1)) || (L::width == 2 && M == 4);
 }
+// Whether L makes a register of single values, which the short forward transforms need;
+// a lane type without it has no short transforms beyond the register kernels.
+template <class L>
+constexpr bool makes_registers = requires { L::made([](int) { return 0.0; }); };
+
 // Up to 2^max_register_log2 points every set has the transform in local variables.
 template <class L, int M>
 constexpr FourierKernels::RealShort short_forward_of() {
     if constexpr (M == 4 && L::width == 2) return pair_forward16<L>;
     if constexpr (M == 4 && L::width > 2) return nullptr;  // the pair kernel is faster
     if constexpr (M <= max_register_log2) return register_forward<M>;
-    if constexpr (short_fits<L, M>()) return short_forward<L, M>;
+    if constexpr (short_fits<L, M>() && makes_registers<L>) return short_forward<L, M>;
     return nullptr;
 }
 template <class L, int M>
 constexpr FourierKernels::RealShort short_inverse_of() {
     if constexpr (M <= max_register_log2) return register_inverse<M>;
-    if constexpr (short_fits<L, M>()) return short_inverse<L, M>;
+    if constexpr (short_fits<L, M>() && makes_registers<L>) return short_inverse<L, M>;
     return nullptr;
 }
 
