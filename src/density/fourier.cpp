@@ -28,6 +28,14 @@
 #include <cpuid.h>
 #endif
 
+#if defined(_MSC_VER)
+#define VLX_FOURIER_NOINLINE __declspec(noinline)
+#elif defined(__GNUC__)
+#define VLX_FOURIER_NOINLINE __attribute__((noinline))
+#else
+#define VLX_FOURIER_NOINLINE
+#endif
+
 namespace vlx::density {
 namespace {
 
@@ -169,6 +177,39 @@ Plan* plan_made(int log2, bool real) {
 std::atomic<const Plan*> real_plans[max_table_log2 + 1];
 std::atomic<const Plan*> complex_plans[max_table_log2 + 1];
 
+// The real transforms of the short lengths once their plan exists: the kernels and a
+// copy of every twiddle they read, at addresses known when linking, so that a call
+// reaches its kernel and its twiddles without first loading the plan's pointers.
+// Written once, by the thread that published the plan, before `ready`.
+struct ShortPlan {
+    std::atomic<bool> ready{false};
+    FourierKernels::RealShort forward = nullptr, inverse = nullptr;
+    const double* spans[max_short_log2] = {};  // those of the complex half
+    // Each w, w^2, w^3 of K = span / 4 values, spans 8 .. 2^(max_short_log2 - 1).
+    double span_values[6 * ((1 << (max_short_log2 - 2)) - 2)];
+    double cosines[(1 << max_short_log2) / 4], sines[(1 << max_short_log2) / 4];
+};
+ShortPlan short_plans[max_short_log2 + 1];
+
+void short_plan_filled(ShortPlan& short_plan, const Plan& plan, int log2) {
+    const int q = (1 << log2) / 4;
+    for (int j = 0; j < q; ++j) short_plan.cosines[j] = plan.cosines[j], short_plan.sines[j] = plan.sines[j];
+    double* values = short_plan.span_values;
+    for (int b = 3; b < max_short_log2; ++b) {
+        const std::size_t count = 6 * (std::size_t{1} << (b - 2));
+        if (plan.spans[b] != nullptr) {
+            std::memcpy(values, plan.spans[b], count * sizeof(double));
+            short_plan.spans[b] = values;
+        }
+        values += count;
+    }
+    short_plan.forward = plan.kernels->short_forward[log2];
+    short_plan.inverse = plan.kernels->short_inverse[log2];
+    // A set without the unrolled pair leaves this length to the general path.
+    if (short_plan.forward != nullptr && short_plan.inverse != nullptr)
+        short_plan.ready.store(true, std::memory_order_release);
+}
+
 const Plan* plan_published(int log2, bool real);
 
 inline const Plan* plan_of(int log2, bool real) {
@@ -183,8 +224,10 @@ const Plan* plan_published(int log2, bool real) {
     if (made == nullptr) return nullptr;
     const Plan* expected = nullptr;
     if (slot.compare_exchange_strong(expected, made, std::memory_order_acq_rel,
-                                     std::memory_order_acquire))
+                                     std::memory_order_acquire)) {
+        if (real && log2 <= max_short_log2) short_plan_filled(short_plans[log2], *made, log2);
         return made;
+    }
     delete made;
     return expected;
 }
@@ -388,12 +431,6 @@ int available_kernels(const FourierKernels* (&sets)[max_kernel_sets]) {
     return available.count;
 }
 
-int real_length_exponent(int n) {
-    // The candidates 8, 16, ..., 2^21 are exactly the powers of two in that range.
-    if (n < (1 << min_real_log2) || n > (1 << max_real_log2) || (n & (n - 1)) != 0) return 0;
-    return std::countr_zero(static_cast<unsigned>(n));
-}
-
 namespace {
 
 // out[a][c] = in[rev c][rev a] for a tile of T x T (rows stride apart), rev the reversal
@@ -508,31 +545,56 @@ void plain_real_inverse(double* x, int m) {
     bit_reverse(x, m);
 }
 
-void real_forward(double* x, int m, const FourierKernels* lanes) {
+namespace {
+
+VLX_FOURIER_NOINLINE void planned_forward(double* x, int m, const FourierKernels* lanes) {
     const int n = 1 << m, h = n / 2;
     const Plan* plan = plan_of(m, true);
     Plan chosen;
     if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
     if (plan == nullptr) return plain_real_forward(x, m);
-    if (m <= max_short_log2) return plan->kernels->short_forward[m](x, plan->spans, plan->cosines, plan->sines);
+    if (m <= max_short_log2 && plan->kernels->short_forward[m] != nullptr)
+        return plan->kernels->short_forward[m](x, plan->spans, plan->cosines, plan->sines);
     plan->kernels->complex_interleaved(x, m - 1, 1.0 / h, plan->spans);
     bit_reverse(x, m);
     untangle_ends(x, n);
     plan->kernels->untangle(x, n, plan->cosines, plan->sines);
 }
 
-void real_inverse(double* x, int m, const FourierKernels* lanes) {
+VLX_FOURIER_NOINLINE void planned_inverse(double* x, int m, const FourierKernels* lanes) {
     const int n = 1 << m, h = n / 2;
     const Plan* plan = plan_of(m, true);
     Plan chosen;
     if (lanes != nullptr && plan != nullptr && plan_with(m, true, lanes, chosen)) plan = &chosen;
     if (plan == nullptr) return plain_real_inverse(x, m);
-    if (m <= max_short_log2) return plan->kernels->short_inverse[m](x, plan->spans, plan->cosines, plan->sines);
+    if (m <= max_short_log2 && plan->kernels->short_inverse[m] != nullptr)
+        return plan->kernels->short_inverse[m](x, plan->spans, plan->cosines, plan->sines);
     retangle_ends(x, n);
     plan->kernels->retangle(x, n, plan->cosines, plan->sines);
     plan->kernels->complex_split(x, x + h, m - 1, input_negated_imaginary, output_negated_imaginary,
                                  0.0, plan->spans);
     bit_reverse(x, m);
+}
+
+}  // namespace
+
+// The short lengths first, without the frame of the general path.
+void real_forward(double* x, int m, const FourierKernels* lanes) {
+    if (m <= max_short_log2 && lanes == nullptr) {
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.forward(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+    }
+    planned_forward(x, m, lanes);
+}
+
+void real_inverse(double* x, int m, const FourierKernels* lanes) {
+    if (m <= max_short_log2 && lanes == nullptr) {
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.inverse(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+    }
+    planned_inverse(x, m, lanes);
 }
 
 void complex_transform(double* re, double* im, int log2_length, int direction,

@@ -1,6 +1,8 @@
 #pragma once
 // The real and complex Fourier transforms inside the library. Lengths are given by
 // their base-2 logarithm; the exported routines check the caller's lengths first.
+#include <bit>
+
 #include "density/fourier_kernels_api.h"
 
 namespace vlx::density {
@@ -9,7 +11,12 @@ namespace vlx::density {
 constexpr int min_real_log2 = 3;
 constexpr int max_real_log2 = 21;
 // The exponent m with n = 2^m, 3 <= m <= 21, as the real transforms test it; 0 otherwise.
-int real_length_exponent(int n);
+// Inline, so that the exported routines test a length without a call.
+inline int real_length_exponent(int n) {
+    // The candidates 8, 16, ..., 2^21 are exactly the powers of two in that range.
+    if (n < (1 << min_real_log2) || n > (1 << max_real_log2) || (n & (n - 1)) != 0) return 0;
+    return std::countr_zero(static_cast<unsigned>(n));
+}
 
 // Kernel sets to use: null means the widest that the processor has. Tests pass one to
 // hold every set against the plain algorithm.

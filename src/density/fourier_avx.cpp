@@ -60,6 +60,8 @@ struct AvxLanes {
     static reg first_lane_from(reg twiddled, reg plain) {
         return _mm256_blend_pd(twiddled, plain, 0x1);
     }
+    template <class F>
+    static reg made(F value) { return _mm256_setr_pd(value(0), value(1), value(2), value(3)); }
 };
 
 const FourierKernels avx_kernels = kernels_of<AvxLanes>();

@@ -5,8 +5,10 @@
 //
 // A lane type L provides: reg, width, load, store, broadcast, add, sub, mul, negate,
 // reverse (lane order), transpose (width x width registers), split_pair / join_pair
-// (interleaved re, im pairs <-> a register of real and one of imaginary parts) and
-// first_lane_from (lane 0 from the second argument, the others from the first).
+// (interleaved re, im pairs <-> a register of real and one of imaginary parts),
+// first_lane_from (lane 0 from the second argument, the others from the first) and,
+// for the short transforms, made (lane t from value(t)); a lane type of two lanes also
+// low and high (the value in lane 0, in lane 1).
 // A lane type whose closing tiles work on runs shorter than its width also provides
 // row_points (the points of a run), load_runs / store_runs (one run, then the next one
 // the given distance further), transpose_runs (row_points x row_points within each run)
@@ -15,6 +17,7 @@
 // Everything here has internal linkage: each kernel unit gets its own copy, built for
 // its own instructions. No standard library: see fourier_kernels_api.h.
 #include "density/fourier_kernels_api.h"
+#include "density/fourier_register_kernels.h"
 #include "density/fourier_untangle_step.h"
 
 #if defined(_MSC_VER)
@@ -486,7 +489,7 @@ VLX_KERNEL_INLINE void retangle(double* x, int n, const double* cosines, const d
 template <int Bits>
 struct ShortSwaps {
     int count = 0;
-    unsigned char first[32] = {}, second[32] = {};
+    unsigned char first[128] = {}, second[128] = {};
     constexpr ShortSwaps() {
         for (int i = 1; i < (1 << Bits) - 1; ++i) {
             int r = 0;
@@ -504,7 +507,7 @@ template <int Bits>
 VLX_KERNEL_INLINE void reverse_short(double* x) {
     static constexpr ShortSwaps<Bits> swaps{};
 #if defined(__GNUC__)
-#pragma GCC unroll 32
+#pragma GCC unroll 128
 #endif
     for (int k = 0; k < swaps.count; ++k) {
         const double t = x[swaps.first[k]];
@@ -531,17 +534,81 @@ VLX_KERNEL_INLINE void complex_short(const Layout& a, double scale, SpanTables s
     }
 }
 
+// The bit reversal, the ends and the untangling of a short forward transform in one
+// sweep: every value is read from its bit-reversed place into a register before any is
+// written back, so that no load waits on the stores of the reversal. Lanes as in
+// untangle, W values of j at a time, the rest one at a time.
 template <class L, int M>
-void short_forward(double* x, SpanTables spans, const double* c, const double* s) {
-    constexpr int n = 1 << M, h = n / 2, q = n / 4;
-    complex_short<L, M - 1, load_interleaved, store_scaled_interleaved>(Blocked{x}, 1.0 / h, spans);
-    reverse_short<M>(x);
-    const double first = x[0], middle = x[h];
+VLX_KERNEL_INLINE void untangle_reversed(double* x, const double* cosines, const double* sines) {
+    using R = typename L::reg;
+    constexpr int W = L::width, n = 1 << M, h = n / 2, q = n / 4;
+    constexpr int vectors = (q - 1) / W, tail = 1 + vectors * W;
+    // y(i), the value that the reversal would have put at i.
+    auto y = [x](int i) { return x[reversed_bits(i, M)]; };
+    R xa[vectors > 0 ? vectors : 1], xb[vectors > 0 ? vectors : 1];
+    R xa2[vectors > 0 ? vectors : 1], xb2[vectors > 0 ? vectors : 1];
+    VLX_UNROLLED
+    for (int v = 0; v < vectors; ++v) {
+        const int j = 1 + v * W;
+        xa[v] = L::made([&](int t) { return y(j + t); });
+        xa2[v] = L::made([&](int t) { return y(h + j + t); });
+        xb[v] = L::made([&](int t) { return y(h - j - t); });
+        xb2[v] = L::made([&](int t) { return y(n - j - t); });
+    }
+    double rest[4 * (q - tail > 0 ? q - tail : 1)];
+    VLX_UNROLLED
+    for (int j = tail; j < q; ++j) {
+        const int k = 4 * (j - tail);
+        rest[k] = y(j), rest[k + 1] = y(h - j), rest[k + 2] = y(h + j), rest[k + 3] = y(n - j);
+    }
+    const double first = y(0), middle = y(h), quarter_value = y(q), last_quarter = y(q + h);
+    const R quarter = L::broadcast(0.25);
+    R out_a[vectors > 0 ? vectors : 1], out_a2[vectors > 0 ? vectors : 1];
+    R out_b[vectors > 0 ? vectors : 1], out_b2[vectors > 0 ? vectors : 1];
+    VLX_UNROLLED
+    for (int v = 0; v < vectors; ++v) {
+        const int j = 1 + v * W;
+        const R c = L::load(cosines + j), s = L::load(sines + j);
+        const R A = L::mul(L::add(xb[v], xa[v]), quarter), B = L::mul(L::sub(xa2[v], xb2[v]), quarter);
+        const R C = L::mul(L::add(xb2[v], xa2[v]), quarter), D = L::mul(L::sub(xb[v], xa[v]), quarter);
+        const R t1 = L::sub(L::mul(c, C), L::mul(s, D)), t2 = L::add(L::mul(c, D), L::mul(s, C));
+        out_a[v] = L::add(A, t1), out_a2[v] = L::add(t2, B);
+        out_b[v] = L::reverse(L::sub(A, t1)), out_b2[v] = L::reverse(L::sub(t2, B));
+    }
+    VLX_UNROLLED
+    for (int j = tail; j < q; ++j) {
+        // untangle_step on the values held in rest
+        double* z = rest + 4 * (j - tail);
+        const double c = cosines[j], s = sines[j];
+        const double A = (z[1] + z[0]) * 0.25, B = (z[2] - z[3]) * 0.25;
+        const double C = (z[3] + z[2]) * 0.25, D = (z[1] - z[0]) * 0.25;
+        const double t1 = c * C - s * D, t2 = c * D + s * C;
+        z[0] = A + t1, z[2] = t2 + B, z[1] = A - t1, z[3] = t2 - B;
+    }
     x[0] = 0.5 * (first + middle);
     x[h] = 0.5 * (first - middle);
-    x[q] = 0.5 * x[q];
-    x[q + h] = -0.5 * x[q + h];
-    untangle<L>(x, n, c, s);
+    x[q] = 0.5 * quarter_value;
+    x[q + h] = -0.5 * last_quarter;
+    VLX_UNROLLED
+    for (int v = 0; v < vectors; ++v) {
+        const int j = 1 + v * W;
+        L::store(x + j, out_a[v]);
+        L::store(x + h + j, out_a2[v]);
+        L::store(x + h - j - W + 1, out_b[v]);
+        L::store(x + n - j - W + 1, out_b2[v]);
+    }
+    VLX_UNROLLED
+    for (int j = tail; j < q; ++j) {
+        const double* z = rest + 4 * (j - tail);
+        x[j] = z[0], x[h - j] = z[1], x[h + j] = z[2], x[n - j] = z[3];
+    }
+}
+
+template <class L, int M>
+void short_forward(double* x, SpanTables spans, const double* c, const double* s) {
+    constexpr int h = (1 << M) / 2;
+    complex_short<L, M - 1, load_interleaved, store_scaled_interleaved>(Blocked{x}, 1.0 / h, spans);
+    untangle_reversed<L, M>(x, c, s);
 }
 
 template <class L, int M>
@@ -557,29 +624,103 @@ void short_inverse(double* x, SpanTables spans, const double* c, const double* s
     reverse_short<M>(x);
 }
 
+// The forward transform of 16 points on two lanes with every point in a register: the
+// pass of span 8 runs its butterflies J = 1 and J = 2 in the two lanes, the radix-2
+// pass the pairs two at a time, and the untangling its steps k = 2 and 3 together and
+// k = 4 alone. The bit reversals only decide which lane feeds which step. Needs the
+// lane operations low and high (the value in lane 0 and lane 1).
+template <class L>
+void pair_forward16(double* x, SpanTables spans, const double* cosines, const double* sines) {
+    static_assert(L::width == 2, "two lanes");
+    using R = typename L::reg;
+    const double* span8 = spans[3];
+    const Twiddle<L> w{L::load(span8), L::load(span8 + 2), L::load(span8 + 4),
+                       L::load(span8 + 6), L::load(span8 + 8), L::load(span8 + 10)};
+    // Butterfly J = 1 + t in lane t: points 2m + t, m = 0 .. 3.
+    R r[4], i[4];
+    for (int m = 0; m < 4; ++m) L::split_pair(L::load(x + 4 * m), L::load(x + 4 * m + 2), r[m], i[m]);
+    radix4<L, 2>(r, i, w);
+    // Pairs (0, 1) and (2, 3) of the radix-2 pass in lanes 0 and 1, then (4, 5), (6, 7).
+    R even_r[2], even_i[2], odd_r[2], odd_i[2];
+    for (int g = 0; g < 2; ++g) {
+        L::split_pair(r[2 * g], r[2 * g + 1], even_r[g], odd_r[g]);
+        L::split_pair(i[2 * g], i[2 * g + 1], even_i[g], odd_i[g]);
+        radix2<L>(even_r[g], even_i[g], odd_r[g], odd_i[g]);
+        const R scale = L::broadcast(1.0 / 8);
+        even_r[g] = L::mul(even_r[g], scale), even_i[g] = L::mul(even_i[g], scale);
+        odd_r[g] = L::mul(odd_r[g], scale), odd_i[g] = L::mul(odd_i[g], scale);
+    }
+    // Points 2p + e (e = 0 even, 1 odd) are in lane p % 2 of group p / 2. After the
+    // whole-array reversal, value a of the half spectra (a < 8) is the real part of
+    // point rev3(a) and value 8 + a its imaginary part.
+    const double first = L::low(even_r[0]), middle = L::low(even_i[0]);
+    const double x0 = 0.5 * (first + middle), x8 = 0.5 * (first - middle);
+    const double x4 = 0.5 * L::low(odd_r[0]), x12 = -0.5 * L::low(odd_i[0]);
+    // Steps j = 1, 2: a = (4, 2), b = (7, 3) as points; a' and b' their imaginary parts.
+    R unused, xb, xb2;
+    const R xa = L::first_lane_from(even_r[0], even_r[1]), xa2 = L::first_lane_from(even_i[0], even_i[1]);
+    L::split_pair(odd_r[1], odd_r[0], unused, xb);
+    L::split_pair(odd_i[1], odd_i[0], unused, xb2);
+    const R quarter = L::broadcast(0.25);
+    const R c = L::load(cosines + 1), s = L::load(sines + 1);
+    const R A = L::mul(L::add(xb, xa), quarter), B = L::mul(L::sub(xa2, xb2), quarter);
+    const R C = L::mul(L::add(xb2, xa2), quarter), D = L::mul(L::sub(xb, xa), quarter);
+    const R t1 = L::sub(L::mul(c, C), L::mul(s, D)), t2 = L::add(L::mul(c, D), L::mul(s, C));
+    // Step j = 3: values 3, 5, 11, 13 are points 6, 5 and their imaginary parts.
+    const double a = L::high(even_r[1]), b = L::low(odd_r[1]);
+    const double a2 = L::high(even_i[1]), b2 = L::low(odd_i[1]);
+    const double c3 = cosines[3], s3 = sines[3];
+    const double A3 = (b + a) * 0.25, B3 = (a2 - b2) * 0.25;
+    const double C3 = (b2 + a2) * 0.25, D3 = (b - a) * 0.25;
+    const double t13 = c3 * C3 - s3 * D3, t23 = c3 * D3 + s3 * C3;
+    // Every store after the last load, which the compiler could not move past them.
+    x[0] = x0, x[8] = x8, x[4] = x4, x[12] = x12;
+    L::store(x + 1, L::add(A, t1));
+    L::store(x + 9, L::add(t2, B));
+    L::store(x + 6, L::reverse(L::sub(A, t1)));
+    L::store(x + 14, L::reverse(L::sub(t2, B)));
+    x[3] = A3 + t13;
+    x[11] = t23 + B3;
+    x[5] = A3 - t13;
+    x[13] = t23 - B3;
+}
+
 // Short lengths that a width fits: its closing tile within the half length.
 template <class L, int M>
 constexpr bool short_fits() {
     return L::width * tile_points(M - 1) <= (1 << (M - 1)) || (L::width == 2 && M == 4);
 }
+// Whether L makes a register of single values, which the short forward transforms need;
+// a lane type without it has no short transforms beyond the register kernels.
+template <class L>
+constexpr bool makes_registers = requires { L::made([](int) { return 0.0; }); };
+
+// Up to 2^max_register_log2 points every set has the transform in local variables.
 template <class L, int M>
 constexpr FourierKernels::RealShort short_forward_of() {
-    if constexpr (short_fits<L, M>()) return short_forward<L, M>;
+    if constexpr (M == 4 && L::width == 2) return pair_forward16<L>;
+    if constexpr (M == 4 && L::width > 2) return nullptr;  // the pair kernel is faster
+    if constexpr (M <= max_register_log2) return register_forward<M>;
+    if constexpr (short_fits<L, M>() && makes_registers<L>) return short_forward<L, M>;
     return nullptr;
 }
 template <class L, int M>
 constexpr FourierKernels::RealShort short_inverse_of() {
-    if constexpr (short_fits<L, M>()) return short_inverse<L, M>;
+    if constexpr (M <= max_register_log2) return register_inverse<M>;
+    if constexpr (short_fits<L, M>() && makes_registers<L>) return short_inverse<L, M>;
     return nullptr;
 }
 
 template <class L>
 constexpr FourierKernels kernels_of() {
+    static_assert(max_short_log2 == 8, "one entry a short length");
     return FourierKernels{L::width, complex_split<L>, complex_interleaved<L>, untangle<L>, retangle<L>,
                           {nullptr, nullptr, nullptr, short_forward_of<L, 3>(), short_forward_of<L, 4>(),
-                           short_forward_of<L, 5>(), short_forward_of<L, 6>()},
+                           short_forward_of<L, 5>(), short_forward_of<L, 6>(), short_forward_of<L, 7>(),
+                           short_forward_of<L, 8>()},
                           {nullptr, nullptr, nullptr, short_inverse_of<L, 3>(), short_inverse_of<L, 4>(),
-                           short_inverse_of<L, 5>(), short_inverse_of<L, 6>()}};
+                           short_inverse_of<L, 5>(), short_inverse_of<L, 6>(), short_inverse_of<L, 7>(),
+                           short_inverse_of<L, 8>()}};
 }
 
 }  // namespace

@@ -15,6 +15,9 @@ enum FourierOutput { output_plain = 0, output_negated_imaginary = 1, output_scal
 using SpanTables = const double* const*;
 constexpr int max_powered_log2 = 14;
 
+// The longest of the short lengths, whose whole transform is one unrolled kernel.
+constexpr int max_short_log2 = 8;
+
 struct FourierKernels {
     int width;  // lanes
     // Complex transform of 2^log2_length points, real parts in re, imaginary in im,
@@ -31,11 +34,9 @@ struct FourierKernels {
     // The whole real transforms of the short lengths 2^3 .. 2^max_short_log2, unrolled:
     // short_forward[m], short_inverse[m]; null where this width does not fit.
     using RealShort = void (*)(double* x, SpanTables spans, const double* c, const double* s);
-    RealShort short_forward[7];
-    RealShort short_inverse[7];
+    RealShort short_forward[max_short_log2 + 1];
+    RealShort short_inverse[max_short_log2 + 1];
 };
-
-constexpr int max_short_log2 = 6;
 
 // Points of the closing tile: the passes of span 4 (an even number of bits) or of span
 // 8 and 2 (an odd number) run on tiles of width * tile_points(bits) points.

@@ -23,6 +23,9 @@ struct ScalarLanes {
     static void transpose(reg*) {}
     static void split_pair(reg a, reg b, reg& re, reg& im) { re = a, im = b; }
     static reg first_lane_from(reg, reg plain) { return plain; }
+    // Lane t from value(t).
+    template <class F>
+    static reg made(F value) { return value(0); }
 };
 
 #if defined(VLX_HAVE_SSE2)
@@ -46,6 +49,10 @@ struct Sse2Lanes {
         im = _mm_unpackhi_pd(a, b);
     }
     static reg first_lane_from(reg twiddled, reg plain) { return _mm_move_sd(twiddled, plain); }
+    template <class F>
+    static reg made(F value) { return _mm_setr_pd(value(0), value(1)); }
+    static double low(reg a) { return _mm_cvtsd_f64(a); }
+    static double high(reg a) { return _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)); }
 };
 #endif
 

@@ -13,6 +13,7 @@ vlx_add_cases(fourier_test RealFourier
   ComplexTransformRefusesWhatItCannotDo
   BitReversalPlacesEveryIndexAtItsReversal
   ExportedRoutinesGiveTheBitsOfThePlainAlgorithm
+  LaterCallsOfAShortLengthGiveTheBitsOfTheFirst
   ComplexTransformGivesTheBitsOfThePlainAlgorithm
   EveryKernelSetGivesTheBitsOfThePlainAlgorithm
   ProcessorWithAvxRunsTheAvxSet

@@ -223,6 +223,30 @@ TEST(RealFourier, ExportedRoutinesGiveTheBitsOfThePlainAlgorithm) {
     }
 }
 
+// The first call of a length makes its plan; the later ones of the short lengths take
+// their kernel and a copy of its twiddles by another road. Every call, first or later,
+// gives the bits of the transcription, with signed zeros and a subnormal in the input
+// (an infinity would make NaN of nearly every value, and NaN matches any NaN).
+TEST(RealFourier, LaterCallsOfAShortLengthGiveTheBitsOfTheFirst) {
+    for (int m = 3; m <= 8; ++m) {
+        const int n = 1 << m;
+        std::vector<double> x = random_values(n, 1000 + m);
+        for (int j = 1; j < n; j += 3) x[j] = -0.0;
+        x[2] = 4.9e-324;
+        std::vector<double> want = x, want_inverse = x;
+        reference::real_forward(want.data(), n);
+        reference::real_inverse(want_inverse.data(), n);
+        for (int call = 1; call <= 3; ++call) {
+            std::vector<double> got = x;
+            routines().forward(got.data(), &n);
+            EXPECT_TRUE(same_bits(got, want)) << "APS97, n = " << n << ", call " << call;
+            got = x;
+            routines().inverse(got.data(), &n);
+            EXPECT_TRUE(same_bits(got, want_inverse)) << "APS97_1, n = " << n << ", call " << call;
+        }
+    }
+}
+
 // Lengths beyond the tabled spans (2^22) run their first pass plainly.
 TEST(RealFourier, ComplexTransformGivesTheBitsOfThePlainAlgorithm) {
     for (int b = 2; b <= 22; ++b) {
