@@ -597,6 +597,45 @@ void real_inverse(double* x, int m, const FourierKernels* lanes) {
     planned_inverse(x, m, lanes);
 }
 
+namespace {
+
+// Whether n is one of the short lengths 2^min_real_log2 .. 2^max_short_log2: one
+// subtraction and compare for the range, since a power of two there is all it can be.
+bool is_short_length(unsigned n) {
+    constexpr unsigned shortest = 1u << min_real_log2, longest = 1u << max_short_log2;
+    return n - shortest <= longest - shortest && (n & (n - 1)) == 0;
+}
+
+}  // namespace
+
+// The exported routines come here straight from their length: a short length reaches its
+// kernel with one test of its plan, without a call in between.
+void real_forward_of_length(double* x, int n) {
+    const unsigned length = static_cast<unsigned>(n);
+    if (is_short_length(length)) {
+        const int m = std::countr_zero(length);
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.forward(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+        return planned_forward(x, m, nullptr);
+    }
+    const int m = real_length_exponent(n);
+    if (m != 0) planned_forward(x, m, nullptr);
+}
+
+void real_inverse_of_length(double* x, int n) {
+    const unsigned length = static_cast<unsigned>(n);
+    if (is_short_length(length)) {
+        const int m = std::countr_zero(length);
+        const ShortPlan& short_plan = short_plans[m];
+        if (short_plan.ready.load(std::memory_order_acquire))
+            return short_plan.inverse(x, short_plan.spans, short_plan.cosines, short_plan.sines);
+        return planned_inverse(x, m, nullptr);
+    }
+    const int m = real_length_exponent(n);
+    if (m != 0) planned_inverse(x, m, nullptr);
+}
+
 void complex_transform(double* re, double* im, int log2_length, int direction,
                        const FourierKernels* lanes) {
     if (direction == 0) return;

@@ -22,6 +22,10 @@ inline int real_length_exponent(int n) {
 // hold every set against the plain algorithm.
 void real_forward(double* x, int log2_length, const FourierKernels* lanes = nullptr);
 void real_inverse(double* x, int log2_length, const FourierKernels* lanes = nullptr);
+// The same for the length n itself, tested as real_length_exponent tests it: a length
+// outside the range leaves x as it is.
+void real_forward_of_length(double* x, int n);
+void real_inverse_of_length(double* x, int n);
 // Complex transform of 2^log2_length points (log2_length >= 2); direction > 0 forward
 // with factor 1/n, < 0 backward, 0 nothing. Output in bit-reversed order.
 void complex_transform(double* re, double* im, int log2_length, int direction,

@@ -3,15 +3,9 @@
 
 #include "density/fourier.h"
 
-void vlx_APS97(double* x, const int* n) {
-    const int m = vlx::density::real_length_exponent(*n);
-    if (m != 0) vlx::density::real_forward(x, m);
-}
+void vlx_APS97(double* x, const int* n) { vlx::density::real_forward_of_length(x, *n); }
 
-void vlx_APS97_1(double* x, const int* n) {
-    const int m = vlx::density::real_length_exponent(*n);
-    if (m != 0) vlx::density::real_inverse(x, m);
-}
+void vlx_APS97_1(double* x, const int* n) { vlx::density::real_inverse_of_length(x, *n); }
 
 namespace {
 
