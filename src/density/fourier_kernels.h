@@ -639,36 +639,63 @@ void pair_forward16(double* x, SpanTables spans, const double* cosines, const do
     // Butterfly J = 1 + t in lane t: points 2m + t, m = 0 .. 3.
     R r[4], i[4];
     for (int m = 0; m < 4; ++m) L::split_pair(L::load(x + 4 * m), L::load(x + 4 * m + 2), r[m], i[m]);
-    radix4<L, 2>(r, i, w);
-    // Pairs (0, 1) and (2, 3) of the radix-2 pass in lanes 0 and 1, then (4, 5), (6, 7).
-    R even_r[2], even_i[2], odd_r[2], odd_i[2];
-    for (int g = 0; g < 2; ++g) {
-        L::split_pair(r[2 * g], r[2 * g + 1], even_r[g], odd_r[g]);
-        L::split_pair(i[2 * g], i[2 * g + 1], even_i[g], odd_i[g]);
-        radix2<L>(even_r[g], even_i[g], odd_r[g], odd_i[g]);
-        const R scale = L::broadcast(1.0 / 8);
-        even_r[g] = L::mul(even_r[g], scale), even_i[g] = L::mul(even_i[g], scale);
-        odd_r[g] = L::mul(odd_r[g], scale), odd_i[g] = L::mul(odd_i[g], scale);
+    // The butterflies as radix4 does them in its mode 2, but the lane of J = 1 is taken
+    // from the values before the rotation where the radix-2 pass reads it, rather than
+    // blended back first: one step less between the loads and the stores.
+    R plain_r[4], plain_i[4], turned_r[4], turned_i[4];
+    {
+        const R a0r = L::add(r[0], r[2]), a0i = L::add(i[0], i[2]);
+        const R a1r = L::sub(r[0], r[2]), a1i = L::sub(i[0], i[2]);
+        const R a2r = L::add(r[1], r[3]), a2i = L::add(i[1], i[3]);
+        const R a3r = L::sub(r[1], r[3]), a3i = L::sub(i[1], i[3]);
+        plain_r[0] = turned_r[0] = L::add(a0r, a2r);
+        plain_i[0] = turned_i[0] = L::add(a0i, a2i);
+        plain_r[1] = L::sub(a0r, a2r), plain_i[1] = L::sub(a0i, a2i);  // a0 - a2
+        plain_r[2] = L::add(a1r, a3i), plain_i[2] = L::sub(a1i, a3r);  // a1 - i a3
+        plain_r[3] = L::sub(a1r, a3i), plain_i[3] = L::add(a1i, a3r);  // a1 + i a3
+        for (int m = 1; m < 4; ++m) turned_r[m] = plain_r[m], turned_i[m] = plain_i[m];
+        rotate<L>(turned_r[1], turned_i[1], w.c2, w.s2);
+        rotate<L>(turned_r[2], turned_i[2], w.c1, w.s1);
+        rotate<L>(turned_r[3], turned_i[3], w.c3, w.s3);
     }
-    // Points 2p + e (e = 0 even, 1 odd) are in lane p % 2 of group p / 2. After the
-    // whole-array reversal, value a of the half spectra (a < 8) is the real part of
-    // point rev3(a) and value 8 + a its imaginary part.
-    const double first = L::low(even_r[0]), middle = L::low(even_i[0]);
+    // Point 2m + t of the butterflies is the pair (2m, 2m + 1) of the radix-2 pass when
+    // t = 0 and 1. A group of two pairs (a, b) holds them in lanes 0 and 1, so that sum
+    // lane l and difference lane l are those of its pair l. The groups are chosen so that
+    // the untangling finds its operands already in their lanes: pair 1 is done twice,
+    // with the same operations, and gives the same bits both times.
+    struct Group {
+        R sum_r, sum_i, difference_r, difference_i;
+    };
+    const R scale = L::broadcast(1.0 / 8);
+    const auto group_of = [&](int a, int b) {
+        Group g;
+        R unused;
+        L::split_pair(plain_r[a], plain_r[b], g.sum_r, unused);
+        L::split_pair(turned_r[a], turned_r[b], unused, g.difference_r);
+        L::split_pair(plain_i[a], plain_i[b], g.sum_i, unused);
+        L::split_pair(turned_i[a], turned_i[b], unused, g.difference_i);
+        radix2<L>(g.sum_r, g.sum_i, g.difference_r, g.difference_i);
+        g.sum_r = L::mul(g.sum_r, scale), g.sum_i = L::mul(g.sum_i, scale);
+        g.difference_r = L::mul(g.difference_r, scale), g.difference_i = L::mul(g.difference_i, scale);
+        return g;
+    };
+    // S_m and D_m, the scaled sum and difference of pair m, as the untangling reads them.
+    const Group g21 = group_of(2, 1), g31 = group_of(3, 1), g03 = group_of(0, 3);
+    // After the whole-array reversal, value a of the half spectra (a < 8) is the real part
+    // of point rev3(a) and value 8 + a its imaginary part.
+    const double first = L::low(g03.sum_r), middle = L::low(g03.sum_i);
     const double x0 = 0.5 * (first + middle), x8 = 0.5 * (first - middle);
-    const double x4 = 0.5 * L::low(odd_r[0]), x12 = -0.5 * L::low(odd_i[0]);
-    // Steps j = 1, 2: a = (4, 2), b = (7, 3) as points; a' and b' their imaginary parts.
-    R unused, xb, xb2;
-    const R xa = L::first_lane_from(even_r[0], even_r[1]), xa2 = L::first_lane_from(even_i[0], even_i[1]);
-    L::split_pair(odd_r[1], odd_r[0], unused, xb);
-    L::split_pair(odd_i[1], odd_i[0], unused, xb2);
+    const double x4 = 0.5 * L::low(g03.difference_r), x12 = -0.5 * L::low(g03.difference_i);
+    // Steps j = 1, 2: a = (S_2, S_1), b = (D_3, D_1); a' and b' their imaginary parts.
+    const R xa = g21.sum_r, xa2 = g21.sum_i, xb = g31.difference_r, xb2 = g31.difference_i;
     const R quarter = L::broadcast(0.25);
     const R c = L::load(cosines + 1), s = L::load(sines + 1);
     const R A = L::mul(L::add(xb, xa), quarter), B = L::mul(L::sub(xa2, xb2), quarter);
     const R C = L::mul(L::add(xb2, xa2), quarter), D = L::mul(L::sub(xb, xa), quarter);
     const R t1 = L::sub(L::mul(c, C), L::mul(s, D)), t2 = L::add(L::mul(c, D), L::mul(s, C));
-    // Step j = 3: values 3, 5, 11, 13 are points 6, 5 and their imaginary parts.
-    const double a = L::high(even_r[1]), b = L::low(odd_r[1]);
-    const double a2 = L::high(even_i[1]), b2 = L::low(odd_i[1]);
+    // Step j = 3: a = S_3, b = D_2 and their imaginary parts.
+    const double a = L::low(g31.sum_r), b = L::low(g21.difference_r);
+    const double a2 = L::low(g31.sum_i), b2 = L::low(g21.difference_i);
     const double c3 = cosines[3], s3 = sines[3];
     const double A3 = (b + a) * 0.25, B3 = (a2 - b2) * 0.25;
     const double C3 = (b2 + a2) * 0.25, D3 = (b - a) * 0.25;
