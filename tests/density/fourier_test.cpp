@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -123,7 +124,7 @@ TEST(RealFourier, ForwardAgreesWithTheDefinitionAndInverseUndoesIt) {
 }
 
 TEST(RealFourier, LengthsThatFailTheTestLeaveTheArrayAlone) {
-    for (const int n : {4, 12, 0, -8, 1, 2, 7, 9, 1 << 22}) {
+    for (const int n : {4, 12, 0, -8, 1, 2, 7, 9, 255, 257, 384, 1 << 22, INT_MIN}) {
         std::vector<double> x = random_values(64, 7);
         const std::vector<double> before = x;
         routines().forward(x.data(), &n);
