@@ -16,9 +16,11 @@
 #if defined(VLX_BUILD_AVX512)
 #if defined(__GNUC__) && !defined(__clang__)
 // GCC 12 takes the self-initialisation in _mm512_undefined_pd, which the shuffles and
-// inserts use for the lanes they leave undefined, for a read of an unset value.
+// inserts use for the lanes they leave undefined, for a read of an unset value (named
+// as certain once the short transforms inline them).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
 #endif
 #include <immintrin.h>
 #if defined(__GNUC__) && !defined(__clang__)
@@ -109,6 +111,11 @@ struct Avx512Lanes {
     static reg first_lane_from(reg twiddled, reg plain) { return _mm512_mask_blend_pd(0x01, twiddled, plain); }
     // Lane 0 of each run from plain.
     static reg run_starts_from(reg twiddled, reg plain) { return _mm512_mask_blend_pd(0x11, twiddled, plain); }
+    // A register of single values, which the unrolled short transforms build.
+    template <class F>
+    static reg made(F value) {
+        return _mm512_setr_pd(value(0), value(1), value(2), value(3), value(4), value(5), value(6), value(7));
+    }
 };
 
 const FourierKernels avx512_kernels = kernels_of<Avx512Lanes>();
