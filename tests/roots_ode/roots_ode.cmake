@@ -2,7 +2,7 @@
 # the ODE dispatcher with the integrators behind it.
 vlx_test_program(root_finder_test ${CMAKE_CURRENT_LIST_DIR}/root_finder_test.cpp)
 vlx_add_cases(root_finder_test RootFinding
-  FindsKnownRoots EndPointsAndChecks LoopTestIsStrict NotANumberInsideTheIntervalFails
+  FindsKnownRoots EndPointsAndChecks LoopTestIsStrict ValueThatIsNotFiniteInsideTheIntervalFails
   ZeroFinderCodesAreMapped)
 
 vlx_test_program(zero_finder_test ${CMAKE_CURRENT_LIST_DIR}/zero_finder_test.cpp)
