@@ -9,6 +9,7 @@ vlx_add_cases(fourier_test RealFourier
   SmallCasesOfLengthEight
   ForwardAgreesWithTheDefinitionAndInverseUndoesIt
   LengthsThatFailTheTestLeaveTheArrayAlone
+  NotANumberAnywhereMakesEveryValueNotANumber
   ComplexTransformIsTheDirectSumInBitReversedOrder
   ComplexTransformRefusesWhatItCannotDo
   BitReversalPlacesEveryIndexAtItsReversal
