@@ -3,6 +3,7 @@
 #include "distance/distance_matrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "distance/pair_kernels.h"
 #include "frame/getifa.h"
+#include "maths/power_of_two_scale.h"
 #include "module_words.h"
 
 namespace vlx::distance {
@@ -63,18 +65,31 @@ struct Inclusion {
 // Sample standard deviation: the mean first, then the squared deviations from it, both
 // taken from the first value, so that a constant variable gives exactly 0 (a mean formed
 // as sum/size leaves deviations in the last place of a value such as 0.1) and a large
-// common part of the values cancels before anything is squared.
+// common part of the values cancels before anything is squared. Deviations whose squares
+// would leave the range (values of size 1e154 and above overflowed to a scale of
+// infinity, 1e-160 lost digits, 1e-200 gave 0) are scaled by a power of two first;
+// ordinary data keep their bits.
 double standard_deviation(const double* v, int n) {
     const double first = v[0];
+    double largest = 0;
+    for (int i = 0; i < n; ++i) {
+        const double size = std::fabs(v[i] - first);
+        if (size > largest) largest = size;
+    }
+    // The deviations from the mean are at most twice those from the first value.
+    const int scale = maths::power_of_two_scale(largest, 4.0 * n);
+    auto deviation_from_first = [&](int i) {
+        return scale == 0 ? v[i] - first : std::ldexp(v[i] - first, scale);
+    };
     double sum = 0;
-    for (int i = 0; i < n; ++i) sum += v[i] - first;
+    for (int i = 0; i < n; ++i) sum += deviation_from_first(i);
     const double mean = sum / n;
     double squares = 0;
     for (int i = 0; i < n; ++i) {
-        const double deviation = (v[i] - first) - mean;
+        const double deviation = deviation_from_first(i) - mean;
         squares += deviation * deviation;
     }
-    return std::sqrt(squares / (n - 1));
+    return std::ldexp(std::sqrt(squares / (n - 1)), -scale);
 }
 
 // Largest minus smallest; a value that is not a number makes the range one.
@@ -151,11 +166,44 @@ PackedPanel fill_panel(double* storage, const DataMatrix& data, Inclusion includ
     return panel;
 }
 
+// The values a Bray-Curtis call works with: x(i, j)/S(j) (x itself unscaled), times 2^k
+// where row totals or pair sums would overflow: the measure is a ratio of sums of
+// these values, so a common power of two leaves it as it is. k = 0 but for data whose
+// scaled values reach about 2^1022 over the number of variables.
+struct BrayCurtisValue {
+    const double* s;
+    bool unscaled;
+    int k;
+    double operator()(double v, int j) const {
+        if (k == 0) return unscaled ? v : v / s[j];
+        const double q = unscaled ? v : v / s[j];
+        // A quotient that overflows alone is formed with the power in the scale.
+        return q <= std::numeric_limits<double>::max() ? std::ldexp(q, k) : v / std::ldexp(s[j], -k);
+    }
+};
+
+// The k of BrayCurtisValue: every scaled value is below 2^e, e the largest over the
+// included variables of the exponents of their largest value and of S(j), and a pair's
+// sum of totals below 2 M 2^e for M included variables; that must stay below 2^1023.
+int bray_curtis_scale(const DataMatrix& data, Inclusion included, const double* s,
+                      bool unscaled) {
+    int e = std::numeric_limits<int>::min(), variables = 0;
+    for_each_included(data, included, [&](int j, int, const double* v) {
+        ++variables;
+        double largest = 0;
+        for (int i = 0; i < data.n; ++i) largest = std::fmax(largest, v[i]);
+        if (largest > 0) e = std::max(e, std::ilogb(largest) + 1 - (unscaled ? 0 : std::ilogb(s[j])));
+    });
+    const int growth = 1 + std::bit_width(static_cast<unsigned>(variables));  // 2 M <= 2^growth
+    if (e == std::numeric_limits<int>::min() || e + growth <= 1023) return 0;
+    return 1023 - growth - e;
+}
+
 // Bray-Curtis straight from X, for a call that cannot have the packed panel: the row
 // totals, then each pair's sum over the included variables in increasing order.
-Failure bray_curtis_without_panel(const DataMatrix& data, Inclusion included, const double* s,
-                                  bool unscaled, double* totals, double* d) {
-    auto scaled = [&](int i, int j) { return unscaled ? data.at(i, j) : data.at(i, j) / s[j]; };
+Failure bray_curtis_without_panel(const DataMatrix& data, Inclusion included,
+                                  BrayCurtisValue value, double* totals, double* d) {
+    auto scaled = [&](int i, int j) { return value(data.at(i, j), j); };
     for (int i = 0; i < data.n; ++i) {
         double total = 0;
         for (int j = 0; j < data.m; ++j)
@@ -182,11 +230,11 @@ Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
     auto work = try_allocate<double>(data.n);
     if (!work) return no_work_array;
     double* totals = work.get();
+    const BrayCurtisValue value{s, unscaled, bray_curtis_scale(data, included, s, unscaled)};
     const int variables = included_count(data.m, included);
     auto panel_values = try_allocate<double>(PackedPanel::size_for(data.n, variables));
-    if (!panel_values) return bray_curtis_without_panel(data, included, s, unscaled, totals, d);
-    const PackedPanel panel = fill_panel(panel_values.get(), data, included,
-                                         [&](double v, int j) { return unscaled ? v : v / s[j]; });
+    if (!panel_values) return bray_curtis_without_panel(data, included, value, totals, d);
+    const PackedPanel panel = fill_panel(panel_values.get(), data, included, value);
     for (int i = 0; i < data.n; ++i) {
         double total = 0;
         for (int c = 0; c < variables; ++c) total += panel.at(i, c);

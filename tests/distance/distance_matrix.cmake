@@ -5,6 +5,8 @@ vlx_add_cases(distance_matrix_test DistanceMatrixTest
   BrayCurtisMatchesScipyUnderEveryScaling
   EqualsThePlainLoopBitForBit
   ExtremeScalesFollowThePlainLoop
+  BrayCurtisKeepsItsValueWhereTotalsLeaveTheRange
+  StandardDeviationScalingAtEveryScale
   CanberraUpdateAfterInitialiseDoublesTheDistances
   SmallCasesWithKnownDistances
   FailureCodesInTheirOrder
