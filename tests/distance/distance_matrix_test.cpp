@@ -216,7 +216,7 @@ TEST_F(DistanceMatrixTest, EqualsThePlainLoopBitForBit) {
 // where it gives one. (Bray-Curtis keeps its value there: the next test.)
 TEST_F(DistanceMatrixTest, ExtremeScalesFollowThePlainLoop) {
     const double extreme[][3] = {{5e-324, 1, 2}, {1e300, 1, 2}, {1, 1e-310, 1e308}};
-    unsigned seed = 300;
+    unsigned seed = 301;  // the Bray-Curtis calls took the even seeds
     for (const auto& scales : extreme) {
         const plain::Data data = random_data(9, 3, seed);
         seed += 2;
