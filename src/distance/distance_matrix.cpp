@@ -248,22 +248,30 @@ Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
 Failure canberra(const DataMatrix& data, Inclusion included, const double* s, bool unscaled,
                  double* d) {
     double smallest = 1e300;
+    // Whether some scaled value is above half the largest real, so that a + b of two
+    // such can overflow.
+    bool sums_may_overflow = false;
+    constexpr double half_largest = std::numeric_limits<double>::max() / 2;
     for (int j = 0; j < data.m; ++j) {
         if (!included(j)) continue;
         const double* v = data.column(j);
+        double largest = 0;
         for (int i = 0; i < data.n; ++i) {
             if (!usable_value(v[i])) return bad_data;
             if (v[i] > 0 && v[i] < smallest) smallest = v[i];
+            if (v[i] > largest) largest = v[i];
         }
+        if (!((unscaled ? largest : largest / s[j]) <= half_largest)) sums_may_overflow = true;
     }
     const double zero_substitute = smallest / 5;
 
     // The kernels stand the substitute in for a zero and let a variable zero in both
     // observations add |v - v| / 2v = 0; a substitute that underflows to 0 or overflows
     // (a scale far from the data) would make that 0/0 or inf/inf, so such a call takes
-    // the plain loop, as does one that cannot have its panel.
+    // the plain loop, as does one that cannot have its panel, and one whose sums a + b
+    // may overflow (the plain loop forms those terms in halves).
     auto substitute = [&](int j) { return unscaled ? zero_substitute : zero_substitute / s[j]; };
-    bool substitutes_usable = true;
+    bool substitutes_usable = !sums_may_overflow;
     for_each_included(data, included, [&](int j, int, const double*) {
         if (!(substitute(j) > 0 && substitute(j) < std::numeric_limits<double>::infinity()))
             substitutes_usable = false;
@@ -357,7 +365,12 @@ Failure canberra_without_panel(int n, int m, const double* x, std::int64_t ldx,
                 const double substitute = unscaled ? zero_substitute : zero_substitute / s[j];
                 if (!(a > 0)) a = substitute;
                 if (!(b > 0)) b = substitute;
-                sum += std::fabs(a - b) / (a + b);
+                // Two values above half the largest real: their sum overflows (the term
+                // would be 0), the sum of their halves does not.
+                const double total = a + b;
+                sum += total <= std::numeric_limits<double>::max()
+                           ? std::fabs(a - b) / total
+                           : std::fabs(0.5 * a - 0.5 * b) / (0.5 * a + 0.5 * b);
                 ++contributing;
             }
             if (contributing == 0) return bad_data;

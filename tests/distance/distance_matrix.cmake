@@ -7,6 +7,7 @@ vlx_add_cases(distance_matrix_test DistanceMatrixTest
   ExtremeScalesFollowThePlainLoop
   BrayCurtisKeepsItsValueWhereTotalsLeaveTheRange
   StandardDeviationScalingAtEveryScale
+  CanberraTermsWhoseSumsOverflowKeepTheirValue
   CanberraUpdateAfterInitialiseDoublesTheDistances
   SmallCasesWithKnownDistances
   FailureCodesInTheirOrder

@@ -269,6 +269,36 @@ TEST_F(DistanceMatrixTest, BrayCurtisKeepsItsValueWhereTotalsLeaveTheRange) {
     }
 }
 
+// A Canberra term |a - b| / (a + b) of two values above half the largest real: a + b
+// overflowed and the term came out 0, so rows (1.5e308, 1), (1.6e308, 2) gave D = 1/6
+// where it is 0.18280 (the mean of 1/31 and 1/3). Such terms are formed from the halves:
+// the distance of the data halved (every value exactly), to the bit; the same through
+// a given scale S(1) = 1e-308.
+TEST_F(DistanceMatrixTest, CanberraTermsWhoseSumsOverflowKeepTheirValue) {
+    const std::vector<std::vector<double>> rows = {{1.5e308, 1}, {1.6e308, 2}, {1.7e308, 0}, {1e308, 4}};
+    std::vector<std::vector<double>> halves = rows;
+    for (auto& row : halves)
+        for (double& v : row) v /= 2;
+    Call call(from_rows(rows)), halved(from_rows(halves));
+    call.measure = halved.measure = "C";
+    call.run(routine_);
+    halved.run(routine_);
+    ASSERT_EQ(call.ifail, 0);
+    ASSERT_EQ(halved.ifail, 0);
+    for (std::size_t k = 0; k < call.d.size(); ++k)
+        EXPECT_TRUE(same_bits(call.d[k], halved.d[k])) << "D(" << k + 1 << ") = " << call.d[k] << ", halved " << halved.d[k];
+    // Exact rational arithmetic on the doubles, rounded: (1/31 + 1/3) / 2.
+    EXPECT_NEAR(call.d[0], 0.18279569892473119, 2e-16);
+
+    Call given(from_rows({{1.5, 1}, {1.6, 2}}));
+    given.measure = "C";
+    given.scaling = "G";
+    given.s = {1e-308, 1};
+    given.run(routine_);
+    EXPECT_EQ(given.ifail, 0);
+    EXPECT_NEAR(given.d[0], 0.18279569892473119, 4e-16);
+}
+
 // The standard deviation does not depend on the unit of the data: multiplied by 2^k from
 // 2^-1000 to 2^600, every scale S(j) is 2^k times that of the unscaled data and every
 // distance the same, to the bit. Squared deviations overflowed from about 1.3e154 (S
