@@ -166,44 +166,11 @@ PackedPanel fill_panel(double* storage, const DataMatrix& data, Inclusion includ
     return panel;
 }
 
-// The values a Bray-Curtis call works with: x(i, j)/S(j) (x itself unscaled), times 2^k
-// where row totals or pair sums would overflow: the measure is a ratio of sums of
-// these values, so a common power of two leaves it as it is. k = 0 but for data whose
-// scaled values reach about 2^1022 over the number of variables.
-struct BrayCurtisValue {
-    const double* s;
-    bool unscaled;
-    int k;
-    double operator()(double v, int j) const {
-        if (k == 0) return unscaled ? v : v / s[j];
-        const double q = unscaled ? v : v / s[j];
-        // A quotient that overflows alone is formed with the power in the scale.
-        return q <= std::numeric_limits<double>::max() ? std::ldexp(q, k) : v / std::ldexp(s[j], -k);
-    }
-};
-
-// The k of BrayCurtisValue: every scaled value is below 2^e, e the largest over the
-// included variables of the exponents of their largest value and of S(j), and a pair's
-// sum of totals below 2 M 2^e for M included variables; that must stay below 2^1023.
-int bray_curtis_scale(const DataMatrix& data, Inclusion included, const double* s,
-                      bool unscaled) {
-    int e = std::numeric_limits<int>::min(), variables = 0;
-    for_each_included(data, included, [&](int j, int, const double* v) {
-        ++variables;
-        double largest = 0;
-        for (int i = 0; i < data.n; ++i) largest = std::fmax(largest, v[i]);
-        if (largest > 0) e = std::max(e, std::ilogb(largest) + 1 - (unscaled ? 0 : std::ilogb(s[j])));
-    });
-    const int growth = 1 + std::bit_width(static_cast<unsigned>(variables));  // 2 M <= 2^growth
-    if (e == std::numeric_limits<int>::min() || e + growth <= 1023) return 0;
-    return 1023 - growth - e;
-}
-
 // Bray-Curtis straight from X, for a call that cannot have the packed panel: the row
 // totals, then each pair's sum over the included variables in increasing order.
-Failure bray_curtis_without_panel(const DataMatrix& data, Inclusion included,
-                                  BrayCurtisValue value, double* totals, double* d) {
-    auto scaled = [&](int i, int j) { return value(data.at(i, j), j); };
+Failure bray_curtis_without_panel(const DataMatrix& data, Inclusion included, const double* s,
+                                  bool unscaled, double* totals, double* d) {
+    auto scaled = [&](int i, int j) { return unscaled ? data.at(i, j) : data.at(i, j) / s[j]; };
     for (int i = 0; i < data.n; ++i) {
         double total = 0;
         for (int j = 0; j < data.m; ++j)
@@ -223,6 +190,54 @@ Failure bray_curtis_without_panel(const DataMatrix& data, Inclusion included,
     return succeeded;
 }
 
+// The pairs whose sum of row totals overflowed (a total near the largest real, or a
+// value x/S(j) that overflowed alone), which came out 0 or NaN. Bray-Curtis is a ratio
+// of sums of the values, the same in any common unit of them, so such a pair is formed
+// again from its values times 2^k, k for this pair alone: its values are below 2^e, e
+// the largest exponent of x/S(j) over its two observations, and its sum of totals below
+// 2 M 2^e for M included variables, which 2^k brings below 2^1023. Values that become
+// subnormal or 0 in that unit are below 2^-2000 of the pair's totals. Every other pair
+// keeps the bits it has.
+void mend_overflowing_pairs(const DataMatrix& data, Inclusion included, const double* s,
+                            bool unscaled, const double* totals, double* d) {
+    int variables = 0;
+    for (int j = 0; j < data.m; ++j) variables += included(j) ? 1 : 0;
+    const int growth = 1 + std::bit_width(static_cast<unsigned>(variables));  // 2 M <= 2^growth
+    // An exponent of x/S(j) from above; none for a 0, or for an infinite scale (which
+    // makes every value 0).
+    constexpr int none = std::numeric_limits<int>::min();
+    auto exponent = [&](int i, int j) {
+        const double v = data.at(i, j);
+        if (!(v > 0) || !(unscaled || s[j] <= std::numeric_limits<double>::max())) return none;
+        return std::ilogb(v) + 1 - (unscaled ? 0 : std::ilogb(s[j]));
+    };
+    auto value = [&](int i, int j, int k) {
+        const double v = data.at(i, j);
+        const double q = unscaled ? v : v / s[j];
+        // A quotient that overflows alone is formed with the power in the scale.
+        return q <= std::numeric_limits<double>::max() ? std::ldexp(q, k) : v / std::ldexp(s[j], -k);
+    };
+    for (int i = 1; i < data.n; ++i) {
+        double* row = packed_row(d, i);
+        for (int l = 0; l < i; ++l) {
+            if (totals[i] + totals[l] <= std::numeric_limits<double>::max()) continue;
+            int e = none;
+            for (int j = 0; j < data.m; ++j)
+                if (included(j)) e = std::max({e, exponent(i, j), exponent(l, j)});
+            const int k = 1023 - growth - e;
+            double sum = 0, total_i = 0, total_l = 0;
+            for (int j = 0; j < data.m; ++j) {
+                if (!included(j)) continue;
+                const double a = value(i, j, k), b = value(l, j, k);
+                sum += std::fabs(a - b);
+                total_i += a;
+                total_l += b;
+            }
+            row[l] = sum / (total_i + total_l);
+        }
+    }
+}
+
 Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
                     bool unscaled, double* d) {
     if (!data_usable(data, included)) return bad_data;
@@ -230,18 +245,27 @@ Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
     auto work = try_allocate<double>(data.n);
     if (!work) return no_work_array;
     double* totals = work.get();
-    const BrayCurtisValue value{s, unscaled, bray_curtis_scale(data, included, s, unscaled)};
     const int variables = included_count(data.m, included);
     auto panel_values = try_allocate<double>(PackedPanel::size_for(data.n, variables));
-    if (!panel_values) return bray_curtis_without_panel(data, included, value, totals, d);
-    const PackedPanel panel = fill_panel(panel_values.get(), data, included, value);
-    for (int i = 0; i < data.n; ++i) {
-        double total = 0;
-        for (int c = 0; c < variables; ++c) total += panel.at(i, c);
-        if (!(total > 0)) return bad_data;
-        totals[i] = total;
+    Failure failure = succeeded;
+    if (!panel_values) {
+        failure = bray_curtis_without_panel(data, included, s, unscaled, totals, d);
+    } else {
+        const PackedPanel panel = fill_panel(panel_values.get(), data, included,
+                                             [&](double v, int j) { return unscaled ? v : v / s[j]; });
+        for (int i = 0; i < data.n && failure == succeeded; ++i) {
+            double total = 0;
+            for (int c = 0; c < variables; ++c) total += panel.at(i, c);
+            if (!(total > 0)) failure = bad_data;
+            totals[i] = total;
+        }
+        if (failure == succeeded) best_pair_kernels().bray_curtis(panel, totals, d, data.n);
     }
-    best_pair_kernels().bray_curtis(panel, totals, d, data.n);
+    if (failure != succeeded) return failure;
+    double largest_total = 0;
+    for (int i = 0; i < data.n; ++i) largest_total = std::fmax(largest_total, totals[i]);
+    if (!(largest_total <= std::numeric_limits<double>::max() / 2))
+        mend_overflowing_pairs(data, included, s, unscaled, totals, d);
     return succeeded;
 }
 
