@@ -49,8 +49,7 @@ module_routines.tab: routine words ifail result
 Naming: the C++ symbol of an exported name is "vlx_" and the name with "$" made "_"
 (S15ABF$ -> vlx_S15ABF_), its exported entry "vlx_entry_" and the same (symbol_of).
 
-Command line: tables.py subsystems SOURCE_DIR prints the subsystems as a CMake list;
-tables.py check SOURCE_DIR reads every table and says what is wrong.
+Command line: tables.py subsystems SOURCE_DIR prints the subsystems as a CMake list.
 """
 import glob
 import os
@@ -374,13 +373,10 @@ def read_tree(source_dir):
 
 
 def main(argv):
-    if len(argv) != 3 or argv[1] not in ("subsystems", "check"):
+    if len(argv) != 3 or argv[1] != "subsystems":
         sys.exit(__doc__)
     try:
-        if argv[1] == "subsystems":
-            print(";".join(s.name for s in read_subsystems(table_paths(argv[2])[0])))
-        else:
-            read_tree(argv[2])
+        print(";".join(s.name for s in read_subsystems(table_paths(argv[2])[0])))
     except TableError as error:
         sys.exit(str(error))
 
