@@ -6,6 +6,7 @@
   src/passthrough/*.tab          the exported routines that forward to the module, one
                                  table per chapter group
   src/frame/module_routines.tab  the module routines that only routines done here call
+  tests/fortran/external_names.tab  the Fortran client's external names
 
 Format. A row is one line of fields separated by blanks; a line whose first non-blank
 character is '#' is a comment, and a blank line is nothing. A table that breaks a rule
@@ -46,10 +47,16 @@ module_routines.tab: routine words ifail result
   place (one further on behind a text); the same result. Rows that call one module
   routine must agree.
 
+external_names.tab: fortran exported
+  fortran    the name that gfortran gives an external procedure (lower case, one "_"
+             behind); exported: the exported routine that it stands for.
+
 Naming: the C++ symbol of an exported name is "vlx_" and the name with "$" made "_"
 (S15ABF$ -> vlx_S15ABF_), its exported entry "vlx_entry_" and the same (symbol_of).
 
-Command line: tables.py subsystems SOURCE_DIR prints the subsystems as a CMake list.
+Command line, for CMake: tables.py subsystems SOURCE_DIR prints the subsystems as a
+CMake list; tables.py external-names SOURCE_DIR prints the rows of external_names.tab
+as a CMake list of fortran=exported.
 """
 import glob
 import os
@@ -62,6 +69,7 @@ MAX_TRACED_SIZES = 8  # as many sizes as the trace line has room for (vlx::trace
 EXPORTED_NAME = re.compile(r"[A-Z][A-Z0-9_$]*$")
 MODULE_NAME = re.compile(r"[A-Z][A-Z0-9_]*$")
 SUBSYSTEM_NAME = re.compile(r"[a-z][a-z0-9_]*$")
+FORTRAN_NAME = re.compile(r"[a-z][a-z0-9]*_$")
 SIZE_NAME = re.compile(r"[a-z][a-z0-9_]*$")
 TEXT = re.compile(r"[A-Za-z0-9 _.+-]+$")  # goes into a C++ string literal as it is
 COUNT = re.compile(r"\d{1,3}$")
@@ -157,6 +165,8 @@ def rows_of(path):
             lines = f.read().splitlines()
     except OSError as error:
         raise TableError(path, None, f"cannot be read: {error.strerror}") from None
+    except UnicodeDecodeError:
+        raise TableError(path, None, "cannot be read: not UTF-8 text") from None
     for number, line in enumerate(lines, 1):
         text = line.strip()
         if text and not text.startswith("#"):
@@ -372,11 +382,37 @@ def read_tree(source_dir):
     return read(*table_paths(source_dir))
 
 
+def read_external_names(path, exported):
+    """[(fortran name, exported name)] of the Fortran client's table; exported: the names
+    of the exported routines."""
+    names, seen = [], {}
+    for number, fields in rows_of(path):
+        if len(fields) != 2:
+            raise TableError(path, number, f"{len(fields)} fields; expected 2: fortran exported")
+        fortran, name = fields
+        if not FORTRAN_NAME.match(fortran):
+            raise TableError(path, number, f"fortran name {fortran}: expected lower case and "
+                                           "one _ behind")
+        if name not in exported:
+            raise TableError(path, number, f"{name} is not an exported routine")
+        if fortran in seen:
+            raise TableError(path, number, f"{fortran} listed twice, first at line {seen[fortran]}")
+        seen[fortran] = number
+        names.append((fortran, name))
+    return names
+
+
 def main(argv):
-    if len(argv) != 3 or argv[1] != "subsystems":
+    commands = {"subsystems": 3, "external-names": 3}
+    if len(argv) < 2 or commands.get(argv[1]) != len(argv):
         sys.exit(__doc__)
     try:
-        print(";".join(s.name for s in read_subsystems(table_paths(argv[2])[0])))
+        if argv[1] == "subsystems":
+            print(";".join(s.name for s in read_subsystems(table_paths(argv[2])[0])))
+        else:
+            exported = {row.name for row in read_tree(argv[2]).exported()}
+            path = os.path.join(argv[2], "tests", "fortran", "external_names.tab")
+            print(";".join(f"{f}={e}" for f, e in read_external_names(path, exported)))
     except TableError as error:
         sys.exit(str(error))
 

@@ -2,7 +2,8 @@
 """The routine tables' reader: a bad row stops the generator with its file, its line and
 what is wrong (never a traceback), and a pass-through row gives its module routine's row.
 
-Each case adds one row to a small good source tree and runs tools/gen_glue.py on it.
+Each case adds one row to a small good source tree and runs tools/gen_glue.py (or, for the
+Fortran client's names, tools/tables.py) on it.
 usage: routine_tables_test.py SOURCE_DIR
 """
 import os
@@ -28,9 +29,11 @@ GOOD = {
         "G01FAF$  G01FAF  4  3       received:1      real  -",
         "F08AEF$  F08AEF  8  host:8  none            none  m:1,n:2,lda:4,lwork:7"],
     "src/frame/module_routines.tab": ["X04ACF  5  4  none"],
+    "tests/fortran/external_names.tab": ["s15abf_  S15ABF$"],
 }
 OWN, PASS, MODULE, SUBSYSTEMS = ("src/frame/own_exports.tab", "src/passthrough/chapters.tab",
                                  "src/frame/module_routines.tab", "src/frame/subsystems.tab")
+FORTRAN = "tests/fortran/external_names.tab"
 
 # (what is wrong, table, the row added at its end, the message for that row). In a message,
 # {own}, {pass} and {module} stand for those tables' paths. A module routine's row that a
@@ -103,6 +106,15 @@ BAD_ROWS = [
     ("subsystem without a title", SUBSYSTEMS, "density", "subsystem density has no title"),
 ]
 
+# The same for the Fortran client's names, which CMake reads through tables.py.
+BAD_EXTERNAL_NAMES = [
+    ("a name that is not exported", "s15acf_ S15ACF$", "S15ACF$ is not an exported routine"),
+    ("a name without gfortran's underscore", "s15abf S15ABF$",
+     "fortran name s15abf: expected lower case and one _ behind"),
+    ("a name given twice", "s15abf_ G01EAF$", "s15abf_ listed twice, first at line 1"),
+    ("a row without its exported name", "g01eaf_", "1 fields; expected 2: fortran exported"),
+]
+
 
 def make_tree(root, extra=None):
     for path, rows in GOOD.items():
@@ -113,11 +125,16 @@ def make_tree(root, extra=None):
             f.write("\n".join(rows + added) + "\n")
 
 
+def run_tool(tool, *arguments):
+    """Runs a tool of tools/: (exit status, standard error, standard output)."""
+    done = subprocess.run([sys.executable, os.path.join(SOURCE_DIR, "tools", tool), *arguments],
+                          capture_output=True, text=True)
+    return done.returncode, done.stderr, done.stdout
+
+
 def generate(root):
     """Runs the generator on a tree: (exit status, what it wrote to standard error)."""
-    done = subprocess.run([sys.executable, os.path.join(SOURCE_DIR, "tools", "gen_glue.py"),
-                           os.path.join(root, "glue"), root], capture_output=True, text=True)
-    return done.returncode, done.stderr
+    return run_tool("gen_glue.py", os.path.join(root, "glue"), root)[:2]
 
 
 class BadRows(unittest.TestCase):
@@ -132,6 +149,14 @@ class BadRows(unittest.TestCase):
                 self.assertNotEqual(status, 0)
                 self.assertEqual(stderr, f"{os.path.join(root, table)}:{line}: "
                                          f"{message.format(**paths)}\n")
+
+    def test_each_bad_fortran_name_is_rejected_with_its_line_and_reason(self):
+        for what, row, message in BAD_EXTERNAL_NAMES:
+            with self.subTest(what), tempfile.TemporaryDirectory() as root:
+                make_tree(root, (FORTRAN, row))
+                status, stderr, _ = run_tool("tables.py", "external-names", root)
+                self.assertNotEqual(status, 0)
+                self.assertEqual(stderr, f"{os.path.join(root, FORTRAN)}:2: {message}\n")
 
     def test_module_row_of_a_pass_through_target_is_rejected_at_the_pass_through_row(self):
         with tempfile.TemporaryDirectory() as root:
@@ -164,6 +189,8 @@ class GoodTree(unittest.TestCase):
                                       ("G01EAF", 4, 3, "real"), ("G01FAF", 4, 3, "real"),
                                       ("F08AEF", 8, 8, "none")])
             self.assertEqual(generate(root), (0, ""))
+            self.assertEqual(run_tool("tables.py", "external-names", root),
+                             (0, "", "s15abf_=S15ABF$\n"))
 
 
 if __name__ == "__main__":
