@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The routine tables: the one reader of every table in src/, for every tool.
+"""The routine tables: the one reader of every table, for every tool.
 
   src/frame/subsystems.tab       the subsystems, one folder each under src/, in order
   src/frame/own_exports.tab      the exported routines done here
@@ -71,7 +71,7 @@ MODULE_NAME = re.compile(r"[A-Z][A-Z0-9_]*$")
 SUBSYSTEM_NAME = re.compile(r"[a-z][a-z0-9_]*$")
 FORTRAN_NAME = re.compile(r"[a-z][a-z0-9]*_$")
 SIZE_NAME = re.compile(r"[a-z][a-z0-9_]*$")
-TEXT = re.compile(r"[A-Za-z0-9 _.+-]+$")  # goes into a C++ string literal as it is
+TEXT = re.compile(r"[A-Za-z0-9_.+-]+$")  # goes into a C++ string literal as it is
 COUNT = re.compile(r"\d{1,3}$")
 
 
