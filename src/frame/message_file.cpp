@@ -32,6 +32,7 @@ void prepare_message_file() {
     documents[path_field_length] = '\0';
     MessageFilePlan plan = plan_message_file(documents, platform::path_separator);
     plan = settled_message_file(plan, platform::path_separator);
+    if (plan.no_file) return;
 
     int unit = message_unit;
     int mode = write_mode;
