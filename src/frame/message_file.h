@@ -13,8 +13,8 @@ struct MessageFilePlan {
     int directory_count = 0;
     std::string directories[2];          // created in this order
     char file_name[path_field_length];   // blank-padded; handed on with its full length
-    // The name in the current folder is a pipe or a device too: no file is opened, and
-    // the module's messages go where they went before.
+    // The name in the current folder is a pipe or a device too: the module is not asked
+    // to open it, and the rest goes on as after an open that failed.
     bool no_file = false;
 };
 

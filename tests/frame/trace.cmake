@@ -14,6 +14,22 @@ add_test(NAME trace COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_check.sh ${t
 set_tests_properties(trace PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
                      RESOURCE_LOCK message_file FAIL_REGULAR_EXPRESSION "FAILED")
 
+# The trace and the message file on pipes and devices, and one trace file shared by several
+# processes; the script lists its cases.
+execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_paths_check.sh --list ${trace_kind}
+                OUTPUT_VARIABLE trace_path_cases OUTPUT_STRIP_TRAILING_WHITESPACE)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_paths_check.sh)
+string(REPLACE "\n" ";" trace_path_cases "${trace_path_cases}")
+foreach(case IN LISTS trace_path_cases)
+  add_test(NAME trace_paths.${case}
+           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_paths_check.sh ${case} ${trace_kind}
+                   ${CMAKE_CURRENT_BINARY_DIR}/trace-paths/${case} ${CMAKE_CROSSCOMPILING_EMULATOR}
+                   $<TARGET_FILE:trace_check>)
+  set_tests_properties(trace_paths.${case} PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
+                       RESOURCE_LOCK message_file)
+endforeach()
+
 # The table's shape of each routine done here against its declaration, at compile time.
 file(GLOB subsystem_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.h)
 list(FILTER subsystem_headers EXCLUDE REGEX "/src/frame/")
