@@ -22,7 +22,8 @@ PACKAGES := \
   libboost-dev:/usr/include/boost/multiprecision/cpp_bin_float.hpp \
   libeigen3-dev:/usr/include/eigen3/Eigen/Core \
   gfortran:/usr/bin/gfortran \
-  gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix
+  gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix \
+  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/include/fuzzer/FuzzedDataProvider.h
 
 # The peers that the benchmarks are held against; a benchmark whose peer is missing
 # runs without it and says so.
@@ -32,10 +33,10 @@ BENCH_PACKAGES := \
   python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py \
   r-base-core:/usr/bin/Rscript
 
-# The fuzzing compiler and its runtime.
+# The fuzzing compiler (its runtime, which also holds the fuzz targets' input reader, is
+# among the packages above: the replay build needs the reader too).
 FUZZ_PACKAGES := \
-  clang:/usr/bin/clang++ \
-  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+  clang:/usr/bin/clang++
 
 .PHONY: all deps bench-deps fuzz-deps build demo test bench fuzz docs dist clean
 .PRECIOUS: build/%/CMakeCache.txt
