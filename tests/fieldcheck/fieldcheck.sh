@@ -97,15 +97,18 @@ library_importing_a_name_beginning_with_hash_is_looked_up_by_name)
     expect_line "^summary: "
     ;;
 absurd_name_table_fails_at_the_module)
-    # 16384 names of 4000 bytes each, read through sections that alias one block.
+    # Names of 4000 bytes each, read through sections that alias one block: more of them
+    # than a module holds (262144), or fewer but of 64 MB in all (16384).
     cp "$build/vlxnum.dll" "$folder/"
-    python3 "$fixtures/make_pe.py" aliased_names "$folder/nlw6i27de_nag.dll"
-    "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
-    status=$?
-    expect_status 1
-    expect_line "^FAILED  module: .*nlw6i27de_nag.dll is damaged: its export table holds more than 65536 names or 1048576 bytes of names"
-    expect_line "^skipped imports: no usable nlw6i27de_nag.dll"
-    expect_line "^summary: "
+    for kind in aliased_names long_names; do
+        python3 "$fixtures/make_pe.py" $kind "$folder/nlw6i27de_nag.dll"
+        "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+        status=$?
+        expect_status 1
+        expect_line "^FAILED  module: .*nlw6i27de_nag.dll is damaged: its export table holds more than 65536 names or 1048576 bytes of names"
+        expect_line "^skipped imports: no usable nlw6i27de_nag.dll"
+        expect_line "^summary: "
+    done
     ;;
 module_of_another_architecture_fails_at_the_module)
     cp "$build/vlxnum.dll" "$folder/"

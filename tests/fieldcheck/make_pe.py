@@ -10,8 +10,10 @@ Kinds:
                  and exporting two names
   hash_import    the same, importing one routine by a name that begins with '#' and one by
                  ordinal
-  aliased_names  an export table that claims 16384 names, every one the same 4000-byte
-                 name, its name table one block of the file seen through 16 sections
+  aliased_names  an export table of 262144 names, every one the same 4000-byte name, its
+                 name table one 4 KiB block of the file seen through 256 sections
+  long_names     the same with 16 sections: 16384 names, within the count that a reader
+                 takes but 64 MB of names
   i386           a 32-bit x86 DLL (COFF machine i386, PE32)
   arm64          an ARM64 DLL (PE32+)
 """
@@ -78,15 +80,13 @@ def image(machine="amd64", wide=True, imports=None, exports=None, aliased_names=
         directories[1] = import_block(data, wide, "nlw6i27de_nag.dll", imports)
     sections = [(data.rva, data.bytes)]
     if aliased_names is not None:
-        # One 8 KiB block: 4 KiB of pointers to a 4000-byte name that follows them. Sections
-        # 2.. map the next virtual ranges onto the very same bytes of the file.
-        copies, long_name = 16, 4000
+        # The name table: one 4 KiB block of pointers, all to one 4000-byte name, mapped
+        # at 256 virtual places by as many sections that share its bytes in the file.
+        copies = aliased_names
+        long_name = data.put(b"A" * 4000 + b"\0")
         block_rva = SECTION_ALIGN * 2
-        block = bytearray(struct.pack("<I", block_rva + 4096) * 1024)
-        block += b"A" * long_name + b"\0"
-        block += bytes(8192 - len(block))
-        data_directory = export_block(data, [], claimed=copies * 1024, names_table=block_rva)
-        directories[0] = data_directory
+        block = struct.pack("<I", long_name) * 1024
+        directories[0] = export_block(data, [], claimed=copies * 1024, names_table=block_rva)
         sections = [(data.rva, data.bytes)]
         for k in range(copies):
             sections.append((block_rva + k * 4096, block if k == 0 else None))
@@ -109,7 +109,7 @@ def layout(machine, wide, directories, sections):
             shared = (offset, size)
         raw += bytes(blob) + bytes(size - len(blob))
         offset += size
-    image_size = max(rva + SECTION_ALIGN * 4 for rva, *_ in table)
+    image_size = max(rva + SECTION_ALIGN for rva, *_ in table)
     dos = bytearray(0x40)
     dos[0:2] = b"MZ"
     struct.pack_into("<I", dos, 0x3C, 0x40)
@@ -137,7 +137,8 @@ def layout(machine, wide, directories, sections):
 KINDS = {
     "plain": lambda: image(imports=["X04AAF", "DTRSV"], exports=["ONE", "TWO"]),
     "hash_import": lambda: image(imports=["#TRSV", 7, "X04AAF"], exports=["ONE"]),
-    "aliased_names": lambda: image(imports=["X04AAF"], aliased_names=True),
+    "aliased_names": lambda: image(imports=["X04AAF"], aliased_names=256),
+    "long_names": lambda: image(imports=["X04AAF"], aliased_names=16),
     "i386": lambda: image(machine="i386", wide=False, imports=["X04AAF"], exports=["ONE"]),
     "arm64": lambda: image(machine="arm64", imports=["X04AAF"], exports=["ONE"]),
 }
