@@ -43,7 +43,9 @@ constexpr char help_text[] =
     "\n"
     "  module        finds nlw6i27de_nag.dll as Windows would for vlxnum.dll (FOLDER, the\n"
     "                system folder, the Windows folder, the folders of PATH) and prints its\n"
-    "                path and version; fails if it is the vlxnum project's own stand-in\n"
+    "                path and version; fails if it is built for another architecture than\n"
+    "                x86-64, if its tables are damaged, or if it is the vlxnum project's\n"
+    "                own stand-in\n"
     "  imports       reads the routines that vlxnum.dll imports from the module out of\n"
     "                vlxnum.dll's import table and looks each one up in the module's export\n"
     "                table, without loading either; names every missing routine and the\n"
@@ -205,7 +207,11 @@ std::pair<bool, std::string> check_message_file() {
     if (settled.directory_count == 0)
         return {false, "message file: " + file + " cannot be written (folder " + folder +
                            (is_directory(folder) ? " exists" : " cannot be created") +
-                           "); the library would write nagifail.txt in the host's current folder"};
+                           (settled.no_file ? "); nagifail.txt in the host's current folder is a "
+                                              "pipe or a device too: the library would write no "
+                                              "message file"
+                                            : "); the library would write nagifail.txt in the "
+                                              "host's current folder")};
     return {true, "message file: " + file + " (folder " + (existed ? "exists" : "created") +
                       ", file can be written)"};
 }

@@ -1,6 +1,11 @@
 #!/bin/sh
 # The trace of VLXNUM_TRACE and the message file on paths that are no regular file, and one
 # trace file shared by several host processes.
+# Under Wine the Windows DLL meets a Unix FIFO through drive Z:, which Windows has no
+# counterpart of: there a pipe is a named pipe (\\.\pipe\...) and a device a name such as
+# NUL, both refused by the same test of the file's type. Wine's appends are not atomic, so
+# the shared file tests the lock that orders the lines there; on Windows the append access
+# alone would keep them whole.
 # usage: trace_paths_check.sh --list linux|windows
 #        trace_paths_check.sh CASE linux|windows WORK_DIR [RUNNER] PROGRAM
 set -u
