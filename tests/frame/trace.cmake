@@ -8,26 +8,16 @@ if(WIN32)
 else()
   set(trace_kind linux)
 endif()
-add_test(NAME trace COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_check.sh ${trace_kind}
-         ${CMAKE_CURRENT_BINARY_DIR}/trace-check ${CMAKE_CROSSCOMPILING_EMULATOR}
-         $<TARGET_FILE:trace_check>)
-set_tests_properties(trace PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
-                     RESOURCE_LOCK message_file FAIL_REGULAR_EXPRESSION "FAILED")
-
-# The trace and the message file on pipes and devices, and one trace file shared by several
-# processes; the script lists its cases.
-execute_process(COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_paths_check.sh --list ${trace_kind}
-                OUTPUT_VARIABLE trace_path_cases OUTPUT_STRIP_TRAILING_WHITESPACE)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
-             ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_paths_check.sh)
-string(REPLACE "\n" ";" trace_path_cases "${trace_path_cases}")
-foreach(case IN LISTS trace_path_cases)
-  add_test(NAME trace_paths.${case}
-           COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_paths_check.sh ${case} ${trace_kind}
-                   ${CMAKE_CURRENT_BINARY_DIR}/trace-paths/${case} ${CMAKE_CROSSCOMPILING_EMULATOR}
-                   $<TARGET_FILE:trace_check>)
-  set_tests_properties(trace_paths.${case} PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
-                       RESOURCE_LOCK message_file)
+# One entry a behaviour, as the script lists them.
+set(trace_script ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_check.sh)
+vlx_script_cases(trace_cases ${trace_script} ${trace_kind})
+foreach(case IN LISTS trace_cases)
+  add_test(NAME trace.${case} COMMAND ${trace_script} ${case} ${trace_kind}
+           ${CMAKE_CURRENT_BINARY_DIR}/trace-check ${CMAKE_CROSSCOMPILING_EMULATOR}
+           $<TARGET_FILE:trace_check>)
+  set_tests_properties(trace.${case} PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
+                       RESOURCE_LOCK message_file FAIL_REGULAR_EXPRESSION "FAILED"
+                       SKIP_RETURN_CODE 77)
 endforeach()
 
 # The table's shape of each routine done here against its declaration, at compile time.
@@ -44,4 +34,4 @@ target_include_directories(own_signatures_test PRIVATE ${CMAKE_SOURCE_DIR}/src $
                            ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(own_signatures_test PRIVATE boost_headers)
 add_dependencies(own_signatures_test glue)
-vlx_add_cases(own_signatures_test OwnExports EveryRowAgreesWithTheRoutinesDeclaration)
+vlx_discover_cases(own_signatures_test)
