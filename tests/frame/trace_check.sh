@@ -82,7 +82,9 @@ failing_writes_change_no_result)
   # Its results go through a pipe, which the limit does not hold to.
   (trap '' XFSZ; ulimit -f 0 && VLXNUM_TRACE=$trace exec "$@" calls "$work/none") | cat >"$work/limited.out"
   cmp -s "$work/untraced.out" "$work/limited.out" || { echo "FAILED: results differ when writes fail"; exit 1; }
-  [ ! -s "$work/trace.txt" ] || { echo "FAILED: a byte was written past the limit"; exit 1; }
+  # Tracing was on (the file was made) and took no byte.
+  [ -e "$work/trace.txt" ] && [ ! -s "$work/trace.txt" ] ||
+    { echo "FAILED: no empty trace file: tracing off, or a byte written past the limit"; exit 1; }
   ;;
 concurrent_calls_leave_whole_lines)
   VLXNUM_TRACE=$trace "$@" threads "$trace"
