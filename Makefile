@@ -126,7 +126,7 @@ fuzz: fuzz-deps build-fuzz
 
 # The reference page of every exported routine, generated from the tables.
 docs: build-linux
-	@cp build/linux/glue/routines.md docs/routines.md
+	@cp build/linux/docs/routines.md docs/routines.md
 
 # dist/vlxnum-<version>-win64.zip from a clean build of the package's targets (build/dist/).
 dist: deps

@@ -15,7 +15,6 @@ From the tables (tools/tables.py reads them and describes their format) it write
   nlw6i27de_nag.def      the module's routine names, for the import library
   standin_entries.cpp    the stand-in module's entry points
   demo_order.h           the order of the demonstration's sections, that of the subsystems
-  routines.md            the reference of every exported name, for docs/routines.md
 
 Every exported name is an entry that tests whether VLXNUM_TRACE tracing is on and then
 calls the routine behind it, traced or not; calls inside the library go to the routine
@@ -313,6 +312,8 @@ def own_section(row, reference, title):
 
 
 def reference_page(t):
+    """docs/routines.md up to its list of the module's imports, which
+    fieldcheck/gen_import_users.py adds from the library's objects."""
     titles = {s.name: s.title for s in t.subsystems}
     entries = []
     for _, rows in t.passthrough:
@@ -410,7 +411,6 @@ def main():
           f"LIBRARY {MODULE_DLL}\nEXPORTS\n" + "".join(f"    {n}\n" for n in t.module))
     write(os.path.join(outdir, "standin_entries.cpp"), standin_source(t.module))
     write(os.path.join(outdir, "demo_order.h"), demo_order_header(t.subsystems))
-    write(os.path.join(outdir, "routines.md"), reference_page(t))
 
 
 if __name__ == "__main__":
