@@ -264,6 +264,11 @@ def passthrough_lengths(row):
     return "none"
 
 
+def traced(row):
+    """The sizes that a trace line gives: 'n (1), lda (4)'."""
+    return ", ".join(f"`{name}` ({place})" for name, place in row.sizes) or "none"
+
+
 def own_lengths(row):
     if row.lengths == "received":
         return f"receives {word_places(row.declared + 1, row.length_count)}"
@@ -320,12 +325,12 @@ def reference_page(t):
         for row in rows:
             preset = f"argument {row.ifail}" if row.ifail else "none"
             entries.append((row.name, f"forwards to {row.target}", row.declared, preset,
-                            passthrough_lengths(row), RESULT_WORDS[row.result]))
+                            passthrough_lengths(row), RESULT_WORDS[row.result], traced(row)))
     for row in t.own:
         preset = f"argument {row.ifail}" if row.ifail else "none"
         entries.append((row.name, f"done here: {titles[row.subsystem]} ([arguments]"
                                   f"(#{anchor_of(row.name)}))", row.declared, preset,
-                        own_lengths(row), RESULT_WORDS[row.result]))
+                        own_lengths(row), RESULT_WORDS[row.result], traced(row)))
     chapters = {}
     for entry in entries:
         chapters.setdefault(chapter_of(entry[0]) or "", []).append(entry)
@@ -346,7 +351,8 @@ def reference_page(t):
              "indicator, the argument that `GETIFA` presets to -1 before the module routine "
              "runs, or that a routine done here reports through; lengths, the hidden "
              "character lengths, counted in words (declared arguments and lengths, from 1); "
-             "result, a function's result type.", "",
+             "result, a function's result type; traced sizes, the arguments whose values a "
+             "line of the `VLXNUM_TRACE` trace gives, by name and argument number.", "",
              "A pass-through routine (\"forwards to\") takes the arguments of the module "
              "routine of the same name, in the same order and of the same types, as the "
              "module's documentation gives them: it presets the failure indicator, hands every "
@@ -358,11 +364,12 @@ def reference_page(t):
     for chapter in sorted(chapters, key=lambda c: (c == "", c)):
         title = f"Chapter {chapter}" if chapter else "Support routines outside the chapters"
         lines += [f"## {title}", "",
-                  "| routine | what it does | arguments | failure indicator | lengths | result |",
-                  "|---|---|---|---|---|---|"]
-        for name, what, arguments, preset, lengths, result in sorted(chapters[chapter]):
+                  "| routine | what it does | arguments | failure indicator | lengths | result "
+                  "| traced sizes |",
+                  "|---|---|---|---|---|---|---|"]
+        for name, what, arguments, preset, lengths, result, sizes in sorted(chapters[chapter]):
             lines.append(f"| `{name}` | {what} | {arguments} | {preset} | {lengths} | "
-                         f"{result} |")
+                         f"{result} | {sizes} |")
         lines.append("")
     lines += ["## Arguments of the routines done here", "",
               "Direction: in, read only; out, written; in/out, read and written; handed on, "
