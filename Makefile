@@ -58,8 +58,16 @@ deps bench-deps fuzz-deps:
 build/%/CMakeCache.txt:
 	@cmake --preset $* >/dev/null
 
+# A line at every tenth of a tree's build that compiles or links something (nothing when
+# everything is in place), and every warning or error as the compiler gives it.
+BUILD_PROGRESS = awk -v tree=$* '/^\[ *[0-9]+%\] (Building|Linking|Generating|Tracing)/ { \
+	  percent = substr($$0, 2) + 0; \
+	  if (int(percent / 10) > shown) { shown = int(percent / 10); printf "  build/%s: %d%% built\n", tree, percent; } \
+	  fflush(); next; } \
+	  /^\[ *[0-9]+%\]|^Consolidate compiler/ { next; } { print; fflush(); }'
+
 build-%: deps build/%/CMakeCache.txt
-	@set -o pipefail; env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build build/$* -j $(JOBS) 2>&1 | { grep -vE '^\[ *[0-9]+%\]|^Consolidate compiler' || true; }
+	@set -o pipefail; env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build build/$* -j $(JOBS) 2>&1 | $(BUILD_PROGRESS)
 
 build: build-linux build-windows
 
