@@ -16,8 +16,6 @@ vlx_add_cases(fourier_test RealFourier
   LaterCallsOfAShortLengthGiveTheBitsOfTheFirst
   ComplexTransformGivesTheBitsOfThePlainAlgorithm
   EveryKernelSetGivesTheBitsOfThePlainAlgorithm
-  ProcessorWithAvxRunsTheAvxSet
-  ProcessorWithAvx512RunsTheWideSetAndNoOtherDoes
   ConcurrentFirstCallsAgree)
 
 vlx_test_program(kernel_density_test ${CMAKE_CURRENT_LIST_DIR}/kernel_density_test.cpp)

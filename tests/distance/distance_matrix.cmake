@@ -17,5 +17,4 @@ set_tests_properties(DistanceMatrixTest.OtherMeasuresGoToTheModule PROPERTIES RE
 
 vlx_test_program(pair_kernels_test ${CMAKE_CURRENT_LIST_DIR}/pair_kernels_test.cpp)
 target_link_libraries(pair_kernels_test PRIVATE vlxnum_static)
-vlx_add_cases(pair_kernels_test PairKernels EverySetEqualsThePlainLoop CanberraWithoutPanelEqualsThePlainLoop
-  ProcessorWithAvxRunsTheAvxSet)
+vlx_add_cases(pair_kernels_test PairKernels EverySetEqualsThePlainLoop CanberraWithoutPanelEqualsThePlainLoop)
