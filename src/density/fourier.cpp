@@ -368,6 +368,8 @@ constexpr Reversals six_bit_reversals;
 
 }  // namespace
 
+static_assert(max_kernel_sets == cpu::kernel_set_count, "one transform kernel set per kernel set");
+
 const FourierKernels* fourier_kernels_for(cpu::KernelSet set) {
     switch (set) {
         case cpu::KernelSet::scalar: return &scalar_fourier_kernels;

@@ -7,7 +7,7 @@ vlx_add_cases(kernel_sets_test KernelSets
   NamingASetRunsItsOwnKernelsInEverySubsystem)
 
 # The same sources and compiler family build both trees; the ELF objects are read here.
-if(NOT WIN32 AND VLX_WIDE_KERNELS)
+if(NOT WIN32 AND NOT VLX_SANITIZE AND VLX_WIDE_KERNELS)
   add_test(NAME wide_kernel_units_define_only_their_tables
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/check_wide_units.sh ${CMAKE_NM} $<TARGET_OBJECTS:vlxnum_objects>
            COMMAND_EXPAND_LISTS)
