@@ -90,29 +90,29 @@ TEST(PairKernels, EverySetEqualsThePlainLoop) {
     unsigned seed = 1;
     for (const vlx::cpu::KernelSet set : vlx::cpu::runnable_kernel_sets())
         for (const Shape shape : shapes) {
-                const vlx::distance::PairKernels* kernels = &vlx::distance::pair_kernels(set);
-                const plain::Data data = random_data(shape.n, shape.m, seed++);
-                plain::Data first = data;
-                first.n = shape.rows;
-                const std::vector<double> ones(data.m, 1.0);
-                const std::size_t elements = static_cast<std::size_t>(shape.n) * (shape.n - 1) / 2;
-                const std::string where = std::string(kernels->name) + ", N " + std::to_string(shape.n) +
-                                          ", M " + std::to_string(shape.m) + ", rows " +
-                                          std::to_string(shape.rows);
-                std::string mismatch;
+            const vlx::distance::PairKernels* kernels = &vlx::distance::pair_kernels(set);
+            const plain::Data data = random_data(shape.n, shape.m, seed++);
+            plain::Data first = data;
+            first.n = shape.rows;
+            const std::vector<double> ones(data.m, 1.0);
+            const std::size_t elements = static_cast<std::size_t>(shape.n) * (shape.n - 1) / 2;
+            const std::string where = std::string(vlx::cpu::name_of(set)) + " (" + kernels->name + "), N " +
+                                      std::to_string(shape.n) + ", M " + std::to_string(shape.m) + ", rows " +
+                                      std::to_string(shape.rows);
+            std::string mismatch;
 
-                const Packed bray = pack(data, false);
-                std::vector<double> expected(elements, -1.0), d(elements, -1.0);
-                ASSERT_EQ(plain::bray_curtis(first, ones, expected), 0);
-                kernels->bray_curtis(bray.panel, bray.totals.data(), d.data(), shape.rows);
-                EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Bray-Curtis, " << where << ": " << mismatch;
+            const Packed bray = pack(data, false);
+            std::vector<double> expected(elements, -1.0), d(elements, -1.0);
+            ASSERT_EQ(plain::bray_curtis(first, ones, expected), 0);
+            kernels->bray_curtis(bray.panel, bray.totals.data(), d.data(), shape.rows);
+            EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Bray-Curtis, " << where << ": " << mismatch;
 
-                const Packed canberra = pack(data, true);
-                for (std::size_t k = 0; k < elements; ++k) d[k] = expected[k] = 0.75 * (k % 5);
-                ASSERT_EQ(plain::canberra(first, ones, expected), 0);
-                kernels->canberra(canberra.panel, canberra.positive, d.data(), shape.rows);
-                EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Canberra, " << where << ": " << mismatch;
-            }
+            const Packed canberra = pack(data, true);
+            for (std::size_t k = 0; k < elements; ++k) d[k] = expected[k] = 0.75 * (k % 5);
+            ASSERT_EQ(plain::canberra(first, ones, expected), 0);
+            kernels->canberra(canberra.panel, canberra.positive, d.data(), shape.rows);
+            EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Canberra, " << where << ": " << mismatch;
+        }
 }
 
 // Where the panel cannot be had, the route runs the Canberra loop on X itself.
