@@ -60,7 +60,7 @@ std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
     return ::testing::AssertionSuccess();
 }
 
-TEST(RealFourier, SmallCasesOfLengthEight) {
+TEST(RealFourier, LengthEightSequencesGiveTheirKnownCoefficients) {
     const double pi = 4 * std::atan(1.0);
     struct Case {
         const char* name;
