@@ -236,7 +236,8 @@ extern "C" double vlx_PKS2(const int* n, const double* d) {
     if (*n <= largest_exact_size) return exact_distribution(*n, *d);
     if (*n <= largest_band_size) return large_sample_distribution(*n, *d);
     // The lower tail, where the expansion's absolute error swamps P, costs little exactly.
-    if (double(*n) * double(*n) * *d <= largest_band_work) return large_sample_distribution(*n, *d);
+    if (*n <= largest_tail_band_size && double(*n) * double(*n) * *d <= largest_band_work)
+        return large_sample_distribution(*n, *d);
     return expanded_distribution(*n, *d);
 }
 

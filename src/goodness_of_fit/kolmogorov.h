@@ -7,8 +7,8 @@
 // within 0.5001 ulp; by the band recursion of a Poisson process above, within 1e-13
 // relatively wherever P > 1e-300). Defined for every n: n below 1 gives 0 (no observations
 // claim nothing); above 100000 the band recursion where its work stays within that of
-// n = 100000 (the lower tail), elsewhere the limiting distribution of sqrt(n) D(n) with
-// its first two corrections in 1/sqrt(n).
+// n = 100000 (the lower tail, up to n = 500000), elsewhere the limiting distribution of
+// sqrt(n) D(n) with its first two corrections in 1/sqrt(n).
 extern "C" double vlx_PKS2(const int* n, const double* d) VLX_EXPORTED_AS("PKS2");
 
 // P(D(n) >= d), from PKS2 in the bands where the exact value is needed and from the
@@ -24,8 +24,11 @@ namespace vlx::kolmogorov {
 // size, and the largest evaluated exactly for every d.
 inline constexpr int largest_exact_size = 281;
 inline constexpr int largest_band_size = 100000;
-// Beyond largest_band_size the band recursion still serves where its work, n times n d,
-// is at most this: that of n = 100000 at sqrt(n) d = 0.3, about 0.1 s.
+// Beyond largest_band_size the band recursion still serves, up to largest_tail_band_size,
+// where its work, n times n d, is at most largest_band_work: that of n = 100000 at
+// sqrt(n) d = 0.3, about 0.1 s. That is the lower tail, down to P = 0; its storage grows
+// as n.
+inline constexpr int largest_tail_band_size = 500000;
 inline constexpr double largest_band_work = 1e7;
 
 // P(D(n) < d) for 1 <= n <= largest_exact_size, any d (not a number gives not a number).

@@ -32,8 +32,8 @@ vlx_add_cases(kolmogorov_test Kolmogorov
   CriticalValuesFollowTheTableAndTheLargeSampleRule
   SizesOutsideTheTablesGiveDefinedValues
   LargeSamplesAreExactWithin1e13
-  LargeSamplesAgreeWithTheMatrixPowerTo10000
-  BeyondTenThousandTheExpansionIsWithinItsBound)
+  LargeSamplesAgreeWithTheMatrixPowerTo100000
+  BeyondTheBandTheExpansionIsWithinItsBound)
 
 # The programs that write kolmogorov_exact.txt, kolmogorov_large_exact.txt and
 # kolmogorov_matrix_values.txt (run by hand; see their first lines).

@@ -359,7 +359,7 @@ std::vector<LargeRow> large_rows(const char* text) {
     return rows;
 }
 
-// The relative accuracy promised for P(D(n) < d) from 282 to 10000, wherever P > 1e-300.
+// The relative accuracy promised for P(D(n) < d) from 282 to 100000, wherever P > 1e-300.
 constexpr double promised_relative = 1e-13;
 
 TEST(Kolmogorov, LargeSamplesAreExactWithin1e13) {
@@ -390,29 +390,38 @@ TEST(Kolmogorov, LargeSamplesAreExactWithin1e13) {
     }
 }
 
-TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo10000) {
+// Where the band recursion serves beyond 100000: the lower tail up to n = 500000, while
+// n times n d stays within the work of n = 100000 at sqrt(n) d = 0.3.
+bool band_serves(int n, double d) {
+    return n <= 100000 || (n <= 500000 && double(n) * n * d <= 1e7);
+}
+
+TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo100000) {
     // The matrix power in double-double, a method apart from the one in the library: at
-    // sizes from 1000 (where it meets the exact rationals) to 10000, the last size
-    // evaluated exactly, and at random points from 282 to 4000.
-    int checked = 0;
+    // sizes from 1000 (where it meets the exact rationals) to 100000, either side of 10000
+    // (where the expansion in 1/sqrt(n) used to take over, five decades off at sqrt(n) d =
+    // 0.06), at random points from 282 to 4000, and in the lower tail beyond 100000.
+    int checked = 0, beyond = 0;
     for (const LargeRow& row : large_rows(kolmogorov_matrix_values_text)) {
-        if (row.n > 10000) continue;
+        if (!band_serves(row.n, row.d)) continue;
         ++checked;
+        if (row.n > 100000) ++beyond;
         EXPECT_NEAR(pks2(row.n, row.d), row.p, promised_relative * row.p)
             << "PKS2(" << row.n << ", " << row.d << ")\n" << row.line;
     }
-    EXPECT_GT(checked, 150);
+    EXPECT_GT(checked, 180);
+    EXPECT_GE(beyond, 5);
     // Where P rounds to 1 the tail bound 2 exp(-2 n d^2) < 1e-17 gives 1 at once.
     EXPECT_EQ(pks2(10000, 0.05), 1.0);
     EXPECT_LT(pks2(10000, 0.04), 1.0);
 }
 
-TEST(Kolmogorov, BeyondTenThousandTheExpansionIsWithinItsBound) {
+TEST(Kolmogorov, BeyondTheBandTheExpansionIsWithinItsBound) {
     // Pelz and Good's expansion to the term in 1/n errs by at most 0.1 n^(-3/2) absolutely
     // (measured against the exact distribution at n = 10000 to 40000 for every x).
     int checked = 0;
     for (const LargeRow& row : large_rows(kolmogorov_matrix_values_text)) {
-        if (row.n <= 10000) continue;
+        if (band_serves(row.n, row.d)) continue;
         ++checked;
         const double bound = 0.1 * std::pow(double(row.n), -1.5);
         EXPECT_NEAR(pks2(row.n, row.d), row.p, bound)
@@ -423,7 +432,7 @@ TEST(Kolmogorov, BeyondTenThousandTheExpansionIsWithinItsBound) {
             EXPECT_GT(std::fabs(kolmogorov_limit(x) - row.p), 10.0 * bound) << row.line;
         }
     }
-    EXPECT_GT(checked, 10);
+    EXPECT_GE(checked, 3);
 }
 
 }  // namespace
