@@ -2,7 +2,8 @@
 // from the library's band recursion: the power of the (2k-1) x (2k-1) matrix, k = ceil(n d),
 // in double-double arithmetic (about 32 digits, of which the matrix's few cancellations
 // cost some), the power formed by squaring and its scale kept apart as a power of two.
-// Some minutes; the sizes may be given on the command line and the outputs joined:
+// About twenty minutes, most of it the body at n = 10^5 and 120000; the sizes may be given
+// on the command line and the outputs joined:
 //   build/linux/kolmogorov_matrix_tool > tests/goodness_of_fit/kolmogorov_matrix_values.txt
 // With h = k - n d:
 //   H(i, j) = 1/(i-j+1)! for i - j + 1 >= 0, less h^(i+1)/(i+1)! in the first column and
