@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "goodness_of_fit/double_double.h"
+#include "goodness_of_fit/kolmogorov_period.h"
 
 namespace vlx::kolmogorov {
 namespace {
@@ -84,18 +86,22 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     const int half_whole = n / 2;
     const DoubleDouble half_fraction(n % 2 == 0 ? 0.0 : 0.5);
     const Breakpoint middle{half_whole, half_fraction, Bound::middle};
-    std::vector<Breakpoint> points;
-    points.reserve(std::size_t(n) + 2);
-    for (int k = m; k <= half_whole; ++k) {
+    // Where the periods are passed at once, the lower bound's breakpoints begin at s = f,
+    // before it binds (at s = c, k = m): the steps then repeat from the start.
+    std::vector<Breakpoint> lower_points, upper_points, points;
+    for (int k = settings.advance_periods ? 0 : m; k <= half_whole; ++k) {
         const Breakpoint p{k, f, Bound::lower};
-        if (!before(middle, p)) points.push_back(p);
+        if (!before(middle, p)) lower_points.push_back(p);
     }
     for (int k = whole_c ? 1 : 0; k <= half_whole; ++k) {
         const Breakpoint p{k, g, Bound::upper};
-        if (!before(middle, p)) points.push_back(p);
+        if (!before(middle, p)) upper_points.push_back(p);
     }
+    // In order; at the same place a lower breakpoint comes first.
+    points.reserve(lower_points.size() + upper_points.size() + 1);
+    std::merge(lower_points.begin(), lower_points.end(), upper_points.begin(), upper_points.end(),
+               std::back_inserter(points), before);
     points.push_back(middle);
-    std::stable_sort(points.begin(), points.end(), before);
 
     // counts[j]: the process in the band so far with N = j, times e^s (the kernel leaves
     // out e^(-lambda)) and 2^-exponent. N lies in [low, high]: at least the number of
@@ -116,7 +122,68 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     int oldest = 0;
     int previous_whole = 0;
     DoubleDouble previous_fraction(0.0);
-    for (const Breakpoint& p : points) {
+    auto distance = [](const Breakpoint& from, const Breakpoint& to) {
+        return DoubleDouble(double(to.whole - from.whole)) + (to.fraction - from.fraction);
+    };
+
+    // From the first lower breakpoint on, the periods (an upper breakpoint, then a lower
+    // one) repeat until the middle: they may be passed all at once.
+    std::size_t periodic_start = points.size();
+    long periods = 0;
+    PeriodKernels period_kernels;
+    if (settings.advance_periods) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (points[i].bound == Bound::lower) {
+                periodic_start = i;
+                break;
+            }
+        while (periodic_start + 2 * periods + 2 < points.size() &&
+               points[periodic_start + 2 * periods + 1].bound == Bound::upper &&
+               points[periodic_start + 2 * periods + 2].bound == Bound::lower &&
+               points[periodic_start + 2 * periods + 1].whole + (whole_c ? m : m + 1) < n)
+            ++periods;
+        if (periods > 0) {
+            auto terms = [&](const DoubleDouble& lambda) {
+                std::vector<DoubleDouble> t;
+                if (!(lambda.hi > 0.0)) return t;  // a step of length 0
+                DoubleDouble term(1.0);
+                for (int k = 0;; ++k) {
+                    if (k > 0) term = term * lambda / DoubleDouble(k);
+                    if (term.hi < settings.kernel_tolerance || term.hi == 0.0) break;
+                    t.push_back(term);
+                }
+                return t;
+            };
+            period_kernels.first = terms(distance(points[periodic_start], points[periodic_start + 1]));
+            period_kernels.second =
+                terms(distance(points[periodic_start + 1], points[periodic_start + 2]));
+        }
+    }
+
+    for (std::size_t index = 0; index < points.size(); ++index) {
+        const Breakpoint& p = points[index];
+        if (index == periodic_start + 1 && periods > 0) {
+            // The band just after that lower breakpoint starts here, below the counts while
+            // the bound does not yet bind; the window moves by one a period.
+            const int band_low = points[periodic_start].whole - m + 1;
+            const int width = high - band_low + 1;
+            const int taps = int(period_kernels.first.size() + period_kernels.second.size());
+            if (band_low + periods >= low && periods_worth_advancing(periods, width, taps)) {
+                std::vector<double> window(std::size_t(width), 0.0);
+                for (int j = low; j <= high; ++j) window[std::size_t(j - band_low)] = counts[j];
+                if (advance_periods(period_kernels, periods, wide::to_double(c), window.data(), width,
+                                    exponent)) {
+                    std::fill(counts.begin() + low, counts.begin() + high + 1, 0.0);
+                    low = band_low + int(periods);
+                    high += int(periods);
+                    std::copy(window.begin(), window.end(), counts.begin() + low);
+                    index = periodic_start + 2 * periods;
+                    previous_whole = points[index].whole;
+                    previous_fraction = points[index].fraction;
+                    continue;
+                }
+            }
+        }
         const DoubleDouble lambda =
             DoubleDouble(double(p.whole - previous_whole)) + (p.fraction - previous_fraction);
         previous_whole = p.whole;

@@ -18,6 +18,9 @@ namespace vlx::kolmogorov {
 struct BandSettings {
     double kernel_tolerance = 1e-20;
     int corrected_terms = 4;
+    // Whether the periods that repeat are passed at once (kolmogorov_period.h) where that
+    // costs less than stepping through them.
+    bool advance_periods = true;
 };
 
 // P(D(n) < d) for n >= 2 and 1/(2n) < d < 1, to about 1e-14 relatively. Work and
