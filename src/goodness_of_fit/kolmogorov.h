@@ -3,12 +3,11 @@
 // D(n) = sup |F_n(x) - F(x)| for n observations from a continuous distribution.
 #include "frame/exports.h"
 
-// P(D(n) < d), exact for 1 <= n <= 100000 (by the recursion on the sample size up to 281,
+// P(D(n) < d), exact for 1 <= n <= 500000: by the recursion on the sample size up to 281,
 // within 0.5001 ulp; by the band recursion of a Poisson process above, within 1e-13
-// relatively wherever P > 1e-300). Defined for every n: n below 1 gives 0 (no observations
-// claim nothing); above 100000 the band recursion where its work stays within that of
-// n = 100000 (the lower tail, up to n = 500000), elsewhere the limiting distribution of
-// sqrt(n) D(n) with its first two corrections in 1/sqrt(n).
+// relatively wherever P > 1e-300. Defined for every n: n below 1 gives 0 (no observations
+// claim nothing); above 500000 the limiting distribution of sqrt(n) D(n) with its first
+// two corrections in 1/sqrt(n).
 extern "C" double vlx_PKS2(const int* n, const double* d) VLX_EXPORTED_AS("PKS2");
 
 // P(D(n) >= d), from PKS2 in the bands where the exact value is needed and from the
@@ -21,15 +20,10 @@ extern "C" void vlx_PROBKS(const int* n, const double* d, double* crit1, double*
 namespace vlx::kolmogorov {
 
 // The largest sample size whose distribution is evaluated by the recursion on the sample
-// size, and the largest evaluated exactly for every d.
+// size, and the largest evaluated exactly at all (the band recursion's storage grows as n,
+// its error as n times long double's precision).
 inline constexpr int largest_exact_size = 281;
-inline constexpr int largest_band_size = 100000;
-// Beyond largest_band_size the band recursion still serves, up to largest_tail_band_size,
-// where its work, n times n d, is at most largest_band_work: that of n = 100000 at
-// sqrt(n) d = 0.3, about 0.1 s. That is the lower tail, down to P = 0; its storage grows
-// as n.
-inline constexpr int largest_tail_band_size = 500000;
-inline constexpr double largest_band_work = 1e7;
+inline constexpr int largest_band_size = 500000;
 
 // P(D(n) < d) for 1 <= n <= largest_exact_size, any d (not a number gives not a number).
 double exact_distribution(int n, double d);

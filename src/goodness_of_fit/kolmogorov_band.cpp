@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <vector>
 
 #include "goodness_of_fit/double_double.h"
@@ -88,26 +87,33 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     const Breakpoint middle{half_whole, half_fraction, Bound::middle};
     // Where the periods are passed at once, the lower bound's breakpoints begin at s = f,
     // before it binds (at s = c, k = m): the steps then repeat from the start.
-    std::vector<Breakpoint> lower_points, upper_points, points;
-    for (int k = settings.advance_periods ? 0 : m; k <= half_whole; ++k) {
-        const Breakpoint p{k, f, Bound::lower};
-        if (!before(middle, p)) lower_points.push_back(p);
+    std::vector<Breakpoint> points;
+    points.reserve(2 * std::size_t(half_whole) + 4);
+    // The two sequences merged in order; at the same place a lower breakpoint comes first.
+    int next_lower = settings.advance_periods ? 0 : m, next_upper = whole_c ? 1 : 0;
+    for (;;) {
+        const Breakpoint lower{next_lower, f, Bound::lower}, upper{next_upper, g, Bound::upper};
+        const bool lower_left = next_lower <= half_whole && !before(middle, lower);
+        const bool upper_left = next_upper <= half_whole && !before(middle, upper);
+        if (lower_left && (!upper_left || !before(upper, lower))) {
+            points.push_back(lower);
+            ++next_lower;
+        } else if (upper_left) {
+            points.push_back(upper);
+            ++next_upper;
+        } else {
+            break;
+        }
     }
-    for (int k = whole_c ? 1 : 0; k <= half_whole; ++k) {
-        const Breakpoint p{k, g, Bound::upper};
-        if (!before(middle, p)) upper_points.push_back(p);
-    }
-    // In order; at the same place a lower breakpoint comes first.
-    points.reserve(lower_points.size() + upper_points.size() + 1);
-    std::merge(lower_points.begin(), lower_points.end(), upper_points.begin(), upper_points.end(),
-               std::back_inserter(points), before);
     points.push_back(middle);
 
     // counts[j]: the process in the band so far with N = j, times e^s (the kernel leaves
     // out e^(-lambda)) and 2^-exponent. N lies in [low, high]: at least the number of
     // lower steps passed, at most m plus the number of upper steps passed (it must still
     // pass the next upper step, so the bound is taken at once).
-    std::vector<double> counts(std::size_t(n) + 2, 0.0), next(std::size_t(n) + 2, 0.0);
+    // N never exceeds half_whole + m + 1 in the first half, and the join reads no further.
+    const std::size_t room = std::size_t(std::min(n, half_whole + m + 1)) + 2;
+    std::vector<double> counts(room, 0.0), next(room, 0.0);
     int low = 0, high = std::min(m, n);
     counts[0] = 1.0;
     long exponent = 0;
@@ -243,20 +249,47 @@ double band_distribution(int n, double d, const BandSettings& settings) {
         joined += counts[j] * counts[n - j];
     if (joined == 0.0) return 0.0;
 
-    // P = joined e^(-n) / P(N(n) = n) = joined n! / n^n; n!/n^n in double-double, its
-    // exponent kept apart.
-    DoubleDouble ratio(1.0);
-    long ratio_exponent = 0;
-    const DoubleDouble reciprocal = DoubleDouble(1.0) / DoubleDouble(n);
-    for (int i = 1; i <= n; ++i) {
-        ratio = ratio * DoubleDouble(i) * reciprocal;
-        int shift = 0;
-        std::frexp(ratio.hi, &shift);
-        if (shift < -400) {
-            ratio = DoubleDouble(std::ldexp(ratio.hi, -shift), std::ldexp(ratio.lo, -shift));
-            ratio_exponent += shift;
+    // P = joined e^(-n) / P(N(n) = n) = joined n! / n^n: n! and n^n in double-double,
+    // their exponents kept apart. Each factor of n! is a whole number below 2^27, so its
+    // product with the upper half's two halves (26 and 27 bits) is exact.
+    DoubleDouble factorial(1.0);
+    long factorial_exponent = 0;
+    for (int i = 2; i <= n; ++i) {
+        double upper = 0.0, lower = 0.0;
+        wide::detail::split(factorial.hi, upper, lower);
+        const DoubleDouble product = wide::detail::two_sum(upper * i, lower * i);
+        factorial = wide::detail::quick_two_sum(product.hi, product.lo + factorial.lo * i);
+        if (factorial.hi > 0x1p500) {
+            factorial = DoubleDouble(std::ldexp(factorial.hi, -500), std::ldexp(factorial.lo, -500));
+            factorial_exponent += 500;
         }
     }
+    DoubleDouble power(1.0);
+    DoubleDouble base{double(n)};
+    long power_exponent = 0, base_exponent = 0;
+    for (int e = n; e > 0; e >>= 1) {
+        if (e & 1) {
+            power = power * base;
+            power_exponent += base_exponent;
+            int shift = 0;
+            std::frexp(power.hi, &shift);
+            power = DoubleDouble(std::ldexp(power.hi, -shift), std::ldexp(power.lo, -shift));
+            power_exponent += shift;
+        }
+        if (e > 1) {
+            base = base * base;
+            base_exponent *= 2;
+            int shift = 0;
+            std::frexp(base.hi, &shift);
+            base = DoubleDouble(std::ldexp(base.hi, -shift), std::ldexp(base.lo, -shift));
+            base_exponent += shift;
+        }
+    }
+    DoubleDouble ratio = factorial / power;
+    int ratio_shift = 0;
+    std::frexp(ratio.hi, &ratio_shift);
+    ratio = DoubleDouble(std::ldexp(ratio.hi, -ratio_shift), std::ldexp(ratio.lo, -ratio_shift));
+    const long ratio_exponent = factorial_exponent - power_exponent + ratio_shift;
     int joined_shift = 0;
     const double joined_fraction = std::frexp(joined, &joined_shift);
     const long total = 2 * exponent + ratio_exponent + joined_shift;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vlx::kolmogorov {
@@ -38,6 +39,7 @@ struct BandedShift {
     std::vector<double> entry;
     double& at(int column, int r) { return entry[std::size_t(column) * rows + r]; }
     double at(int column, int r) const { return entry[std::size_t(column) * rows + r]; }
+    const double* column(int y) const { return &entry[std::size_t(y) * rows]; }
 };
 
 BandedShift shifted_period(const PeriodKernels& kernels, int width, double shift) {
@@ -71,11 +73,44 @@ BandedShift shifted_period(const PeriodKernels& kernels, int width, double shift
     return band;
 }
 
+// Pairs of doubles, which the compiler keeps in vector registers.
+typedef double Pair __attribute__((vector_size(16)));
+inline Pair load_pair(const double* p) {
+    Pair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+double dot(const double* x, const double* y, int count) {
+    Pair s0 = {0.0, 0.0}, s1 = {0.0, 0.0};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        s0 += load_pair(x + i) * load_pair(y + i);
+        s1 += load_pair(x + i + 2) * load_pair(y + i + 2);
+    }
+    double s = (s0[0] + s1[0]) + (s0[1] + s1[1]);
+    for (; i < count; ++i) s += x[i] * y[i];
+    return s;
+}
+
+// y -= c x.
+void subtract_multiple(double* y, const double* x, double c, int count) {
+    const Pair cc = {c, c};
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+        const Pair v = load_pair(y + i) - cc * load_pair(x + i);
+        std::memcpy(y + i, &v, sizeof v);
+    }
+    for (; i < count; ++i) y[i] -= c * x[i];
+}
+
 // b <- (e - T)^-1 b.
 void solve(const BandedShift& band, double* b) {
     const int w = band.width;
-    for (int k = 0; k < w; ++k)
-        for (int i = k + 1; i < w && i - k + 1 < band.rows; ++i) b[i] -= band.at(k, i - k + 1) * b[k];
+    for (int k = 0; k < w; ++k) {
+        const int below = std::min(w - 1 - k, band.rows - 2);  // rows k + 1 .. k + below
+        if (below > 0) subtract_multiple(b + k + 1, band.column(k) + 2, b[k], below);
+    }
     for (int k = w - 1; k >= 0; --k) {
         if (k + 1 < w) b[k] -= band.at(k + 1, 0) * b[k + 1];
         b[k] /= band.at(k, 1);
@@ -89,21 +124,10 @@ void solve_transposed(const BandedShift& band, double* b) {
         if (k > 0) b[k] -= band.at(k, 0) * b[k - 1];
         b[k] /= band.at(k, 1);
     }
-    for (int k = w - 1; k >= 0; --k)
-        for (int i = k + 1; i < w && i - k + 1 < band.rows; ++i) b[k] -= band.at(k, i - k + 1) * b[i];
-}
-
-double dot(const double* x, const double* y, int count) {
-    double s0 = 0.0, s1 = 0.0, s2 = 0.0, s3 = 0.0;
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        s0 += x[i] * y[i];
-        s1 += x[i + 1] * y[i + 1];
-        s2 += x[i + 2] * y[i + 2];
-        s3 += x[i + 3] * y[i + 3];
+    for (int k = w - 1; k >= 0; --k) {
+        const int below = std::min(w - 1 - k, band.rows - 2);
+        if (below > 0) b[k] -= dot(band.column(k) + 2, b + k + 1, below);
     }
-    for (; i < count; ++i) s0 += x[i] * y[i];
-    return (s0 + s1) + (s2 + s3);
 }
 
 // A basis of the Krylov space of (e - T)^-1 (or its transpose) from start, size vectors of
@@ -124,8 +148,7 @@ bool krylov_basis(const BandedShift& band, const double* start, bool transposed,
         for (int pass = 0; pass < 1; ++pass)
             for (int j = 0; j < k; ++j) {
                 const double* q = &basis[std::size_t(j) * w];
-                const double c = dot(q, v.data(), w);
-                for (int i = 0; i < w; ++i) v[i] -= c * q[i];
+                subtract_multiple(v.data(), q, dot(q, v.data(), w), w);
             }
         const double norm = std::sqrt(dot(v.data(), v.data(), w));
         if (!(norm > 0.0) || !std::isfinite(norm)) return false;
@@ -134,28 +157,54 @@ bool krylov_basis(const BandedShift& band, const double* start, bool transposed,
     return true;
 }
 
+// out[j] = sum_t kernel[t] in[j - t] over j in [0, count), in long double; four outputs at
+// a time where every index is inside, so that their sums run side by side.
+template <class In>
+void convolve(const std::vector<Wide>& kernel, const In* in, Wide* out, int count) {
+    const int taps = int(kernel.size());
+    int j = 0;
+    for (; j < std::min(taps - 1, count); ++j) {
+        Wide s = 0.0L;
+        for (int t = 0; t <= j; ++t) s += kernel[t] * in[j - t];
+        out[j] = s;
+    }
+    for (; j + 4 <= count; j += 4) {
+        Wide s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+        for (int t = 0; t < taps; ++t) {
+            const Wide w = kernel[t];
+            const In* x = in + j - t;
+            s0 += w * x[0];
+            s1 += w * x[1];
+            s2 += w * x[2];
+            s3 += w * x[3];
+        }
+        out[j] = s0;
+        out[j + 1] = s1;
+        out[j + 2] = s2;
+        out[j + 3] = s3;
+    }
+    for (; j < count; ++j) {
+        Wide s = 0.0L;
+        for (int t = 0; t < taps; ++t) s += kernel[t] * in[j - t];
+        out[j] = s;
+    }
+}
+
 // out <- T in over the window, in long double with the kernels' double-double terms.
 void apply_period(const std::vector<Wide>& first, const std::vector<Wide>& second,
-                  const Wide* in, Wide* out, int width, std::vector<Wide>& work) {
+                  const double* in, Wide* out, int width, std::vector<Wide>& work) {
     work.assign(std::size_t(width) + 1, 0.0L);
     if (first.empty()) std::copy(in, in + width, work.begin());
-    else
-        for (int j = 0; j < width; ++j) {
-            Wide s = 0.0L;
-            for (int t = std::min(j, int(first.size()) - 1); t >= 0; --t) s += first[t] * in[j - t];
-            work[j] = s;
-        }
+    else convolve(first, in, work.data(), width);
     // The upper bound admits width from here on; the second step ends on [1, width], and
-    // the frame moves by one.
-    for (int y = 0; y < width; ++y) {
-        if (second.empty()) {
-            out[y] = work[y + 1];
-            continue;
-        }
-        Wide s = 0.0L;
-        for (int k = std::min(y + 1, int(second.size()) - 1); k >= 0; --k) s += second[k] * work[y + 1 - k];
-        out[y] = s;
+    // the frame moves by one: out[y] = sum_k second[k] work[y + 1 - k].
+    if (second.empty()) {
+        std::copy(work.begin() + 1, work.begin() + 1 + width, out);
+        return;
     }
+    std::vector<Wide> full(std::size_t(width) + 1);
+    convolve(second, work.data(), full.data(), width + 1);
+    std::copy(full.begin() + 1, full.end(), out);
 }
 
 // x . y for doubles, every product and sum in long double.
@@ -311,10 +360,11 @@ bool projected_power(const std::vector<Wide>& left_right, const std::vector<Wide
 }
 
 // The slowest modes that still count after the given periods: those with
-// N (delta_j - delta_1) < 42, delta_j = pi^2 j^2 / (8 c^2), weigh less than e^-42 ~ 6e-19.
+// N (delta_j - delta_1) >= 36, delta_j = pi^2 j^2 / (8 c^2), weigh less than e^-36 ~ 2e-16
+// of the slowest one.
 int modes_that_count(long periods, double band_half_width) {
     const double pi = 3.141592653589793;
-    const double ratio = 42.0 * 8.0 * band_half_width * band_half_width / (double(periods) * pi * pi);
+    const double ratio = 36.0 * 8.0 * band_half_width * band_half_width / (double(periods) * pi * pi);
     return int(std::ceil(std::sqrt(1.0 + ratio)));
 }
 // The size of each Krylov space beyond those J modes, and the smaller size that checks it:
@@ -361,8 +411,7 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
         for (int pass = 0; pass < 1; ++pass)
             for (int i = 0; i < j; ++i) {
                 const double* q = &basis[std::size_t(i) * width];
-                const double c = dot(q, v, width);
-                for (int l = 0; l < width; ++l) v[l] -= c * q[l];
+                subtract_multiple(v, q, dot(q, v, width), width);
             }
         const double norm = std::sqrt(dot(v, v, width));
         if (!(norm > 1e-8) || !std::isfinite(norm)) return false;  // the two spaces nearly meet
@@ -381,11 +430,10 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
     // T Q in long double, kept as pairs of doubles (high and low), then Q^T T Q and Q^T Q
     // with every product of two doubles summed in long double, along the window in four
     // independent parts; the low parts' share is a correction that double carries.
-    std::vector<Wide> column(width), mapped(width), work;
+    std::vector<Wide> mapped(width), work;
     std::vector<double> mapped_high(std::size_t(dimension) * width), mapped_low(std::size_t(dimension) * width);
     for (int j = 0; j < dimension; ++j) {
-        for (int l = 0; l < width; ++l) column[l] = basis[std::size_t(j) * width + l];
-        apply_period(first, second, column.data(), mapped.data(), width, work);
+        apply_period(first, second, &basis[std::size_t(j) * width], mapped.data(), width, work);
         for (int l = 0; l < width; ++l) {
             const double h = double(mapped[l]);
             mapped_high[std::size_t(j) * width + l] = h;

@@ -32,7 +32,7 @@ vlx_add_cases(kolmogorov_test Kolmogorov
   CriticalValuesFollowTheTableAndTheLargeSampleRule
   SizesOutsideTheTablesGiveDefinedValues
   LargeSamplesAreExactWithin1e13
-  LargeSamplesAgreeWithTheMatrixPowerTo100000
+  LargeSamplesAgreeWithTheMatrixPowerTo500000
   BeyondTheBandTheExpansionIsWithinItsBound)
 
 # The programs that write kolmogorov_exact.txt, kolmogorov_large_exact.txt and
@@ -47,4 +47,6 @@ endif()
 
 vlx_test_program(kolmogorov_wide_test ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_wide_test.cpp)
 target_include_directories(kolmogorov_wide_test PRIVATE ${CMAKE_SOURCE_DIR}/src)
-vlx_add_cases(kolmogorov_wide_test KolmogorovWide PortableWordProductIsExact)
+target_link_libraries(kolmogorov_wide_test PRIVATE vlxnum_static)
+vlx_add_cases(kolmogorov_wide_test KolmogorovWide PortableWordProductIsExact
+  PassingThePeriodsAtOnceAgreesWithSteppingThroughThem)

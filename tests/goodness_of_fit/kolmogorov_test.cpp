@@ -390,27 +390,24 @@ TEST(Kolmogorov, LargeSamplesAreExactWithin1e13) {
     }
 }
 
-// Where the band recursion serves beyond 100000: the lower tail up to n = 500000, while
-// n times n d stays within the work of n = 100000 at sqrt(n) d = 0.3.
-bool band_serves(int n, double d) {
-    return n <= 100000 || (n <= 500000 && double(n) * n * d <= 1e7);
-}
+// The largest size evaluated exactly; the expansion in 1/sqrt(n) beyond.
+constexpr int largest_exact_band_size = 500000;
 
-TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo100000) {
+TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo500000) {
     // The matrix power in double-double, a method apart from the one in the library: at
-    // sizes from 1000 (where it meets the exact rationals) to 100000, either side of 10000
+    // sizes from 1000 (where it meets the exact rationals) to 500000, either side of 10000
     // (where the expansion in 1/sqrt(n) used to take over, five decades off at sqrt(n) d =
-    // 0.06), at random points from 282 to 4000, and in the lower tail beyond 100000.
+    // 0.06), and at random points from 282 to 4000.
     int checked = 0, beyond = 0;
     for (const LargeRow& row : large_rows(kolmogorov_matrix_values_text)) {
-        if (!band_serves(row.n, row.d)) continue;
+        if (row.n > largest_exact_band_size) continue;
         ++checked;
         if (row.n > 100000) ++beyond;
         EXPECT_NEAR(pks2(row.n, row.d), row.p, promised_relative * row.p)
             << "PKS2(" << row.n << ", " << row.d << ")\n" << row.line;
     }
     EXPECT_GT(checked, 180);
-    EXPECT_GE(beyond, 5);
+    EXPECT_GE(beyond, 8);
     // Where P rounds to 1 the tail bound 2 exp(-2 n d^2) < 1e-17 gives 1 at once.
     EXPECT_EQ(pks2(10000, 0.05), 1.0);
     EXPECT_LT(pks2(10000, 0.04), 1.0);
@@ -421,7 +418,7 @@ TEST(Kolmogorov, BeyondTheBandTheExpansionIsWithinItsBound) {
     // (measured against the exact distribution at n = 10000 to 40000 for every x).
     int checked = 0;
     for (const LargeRow& row : large_rows(kolmogorov_matrix_values_text)) {
-        if (band_serves(row.n, row.d)) continue;
+        if (row.n <= largest_exact_band_size) continue;
         ++checked;
         const double bound = 0.1 * std::pow(double(row.n), -1.5);
         EXPECT_NEAR(pks2(row.n, row.d), row.p, bound)
@@ -432,7 +429,7 @@ TEST(Kolmogorov, BeyondTheBandTheExpansionIsWithinItsBound) {
             EXPECT_GT(std::fabs(kolmogorov_limit(x) - row.p), 10.0 * bound) << row.line;
         }
     }
-    EXPECT_GE(checked, 3);
+    EXPECT_GE(checked, 2);
 }
 
 }  // namespace
