@@ -142,11 +142,12 @@ void large_distribution_sizes(benchmark::internal::Benchmark* b) {
     for (int d : {10, 30, 60, 95, 139}) b->Args({1000, d});
     for (int d : {3, 10, 20, 30, 44}) b->Args({10000, d});
 }
-// From 10^4 to 10^5, d at sqrt(n) d = 0.06 (P near 1e-140), 0.5, 1 and 3 (where the band
-// recursion costs most, just short of the one-sided tail), in millionths.
+// From 10^4 to 10^5, d at sqrt(n) d = 0.06 (P near 1e-140), 0.5, 1, 2 and 2.75 (where the
+// band recursion costs most, just short of the one-sided tail), in millionths; and 3 10^5.
 void largest_distribution_sizes(benchmark::internal::Benchmark* b) {
-    for (int n : {10000, 50000, 100000})
-        for (double x : {0.06, 0.5, 1.0, 2.9}) b->Args({n, std::lround(x / std::sqrt(n) * 1e6)});
+    for (int n : {10000, 50000, 100000, 300000})
+        for (double x : {0.06, 0.5, 1.0, 2.0, 2.75})
+            b->Args({n, std::lround(x / std::sqrt(n) * 1e6)});
 }
 void upper_tail_sizes(benchmark::internal::Benchmark* b) {
     for (int n : {10, 50, 100, 140, 141, 1000})

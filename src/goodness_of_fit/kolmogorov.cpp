@@ -112,12 +112,12 @@ double one_sided_tail(int n, double d) {
 }
 // Where the one-sided tail stands in, and the size of sqrt(n) d below which it is not tried
 // (its bound exp(-2 n d^2) is above the limit there): up to 10^4, where the band recursion
-// costs little, while the error p^2/2 is below 5e-17; beyond, while it is below 8e-14.
+// costs little, while the error p^2/2 is below 5e-17; beyond, while it is below 2e-14.
 struct OneSidedLimit {
     double largest_tail, screen;
 };
 constexpr OneSidedLimit one_sided_limit_small{1e-8, 2.95};
-constexpr OneSidedLimit one_sided_limit_large{4e-7, 2.6};
+constexpr OneSidedLimit one_sided_limit_large{2e-7, 2.7};
 constexpr int largest_small_one_sided_size = 10000;
 
 // The terms of Pelz and Good's expansion of P(sqrt(n) D(n) <= x) beyond Kolmogorov's K(x):

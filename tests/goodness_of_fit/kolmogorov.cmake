@@ -33,6 +33,7 @@ vlx_add_cases(kolmogorov_test Kolmogorov
   SizesOutsideTheTablesGiveDefinedValues
   LargeSamplesAreExactWithin1e13
   LargeSamplesAgreeWithTheMatrixPowerTo500000
+  HostsRoundingOfLongDoubleToDoubleChangesNothing
   BeyondTheBandTheExpansionIsWithinItsBound)
 
 # The programs that write kolmogorov_exact.txt, kolmogorov_large_exact.txt and

@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "goodness_of_fit/kolmogorov_exact_oracle.h"
@@ -412,6 +413,33 @@ TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo500000) {
     EXPECT_EQ(pks2(10000, 0.05), 1.0);
     EXPECT_LT(pks2(10000, 0.04), 1.0);
 }
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+unsigned short x87_control_word() {
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+void set_x87_control_word(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+
+TEST(Kolmogorov, HostsRoundingOfLongDoubleToDoubleChangesNothing) {
+    // A Windows host's threads may round the x87 unit's long doubles to 53 bits (control
+    // word 0x27F), where Linux and Wine give 64 (0x37F): the band recursion's long-double
+    // projection must come out the same either way, and the host's word be left as it was.
+    const unsigned short host_word = x87_control_word();
+    const std::pair<int, double> points[] = {{100000, 0.5}, {100000, 2.0}, {40001, 0.06}};
+    for (const auto& [n, x] : points) {
+        const double d = x / std::sqrt(double(n));
+        set_x87_control_word(0x37F);
+        const double extended = pks2(n, d);
+        set_x87_control_word(0x27F);
+        const double rounded = pks2(n, d);
+        EXPECT_EQ(x87_control_word(), 0x27F) << "PKS2(" << n << ", " << d << ") left the word changed";
+        EXPECT_EQ(rounded, extended) << "PKS2(" << n << ", " << d << ")";
+    }
+    set_x87_control_word(host_word);
+}
+#endif
 
 TEST(Kolmogorov, BeyondTheBandTheExpansionIsWithinItsBound) {
     // Pelz and Good's expansion to the term in 1/n errs by at most 0.1 n^(-3/2) absolutely
