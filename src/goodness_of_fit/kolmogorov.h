@@ -3,11 +3,11 @@
 // D(n) = sup |F_n(x) - F(x)| for n observations from a continuous distribution.
 #include "frame/exports.h"
 
-// P(D(n) < d), exact for 1 <= n <= 500000: by the recursion on the sample size up to 281,
+// P(D(n) < d), exact for 1 <= n <= 10^6: by the recursion on the sample size up to 281,
 // within 0.5001 ulp; by the band recursion of a Poisson process above, within 1e-13
-// relatively wherever P > 1e-300. Defined for every n: n below 1 gives 0 (no observations
-// claim nothing); above 500000 the limiting distribution of sqrt(n) D(n) with its first
-// two corrections in 1/sqrt(n).
+// relatively wherever P > 1e-300 up to 10^5 and 1e-12 beyond. Defined for every n: n below
+// 1 gives 0 (no observations claim nothing); above 10^6 the limiting distribution of
+// sqrt(n) D(n) with its first two corrections in 1/sqrt(n).
 extern "C" double vlx_PKS2(const int* n, const double* d) VLX_EXPORTED_AS("PKS2");
 
 // P(D(n) >= d), from PKS2 in the bands where the exact value is needed and from the
@@ -23,7 +23,7 @@ namespace vlx::kolmogorov {
 // size, and the largest evaluated exactly at all (the band recursion's storage grows as n,
 // its error as n times long double's precision).
 inline constexpr int largest_exact_size = 281;
-inline constexpr int largest_band_size = 500000;
+inline constexpr int largest_band_size = 1000000;
 
 // P(D(n) < d) for 1 <= n <= largest_exact_size, any d (not a number gives not a number).
 double exact_distribution(int n, double d);

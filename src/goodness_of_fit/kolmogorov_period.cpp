@@ -372,7 +372,9 @@ int modes_that_count(long periods, double band_half_width) {
 // (J = 26), and the lower tail (J = 2 or 3) needs J + 10.
 int extra_dimensions(int modes) { return std::max(8, 14 - modes / 3); }
 constexpr int check_reduction = 4;
-constexpr double settled = 1e-13;
+// The two must agree to this (relatively, in the largest count), or to the long double
+// rounding that the power gathers over the periods, if that is more.
+double settled(long periods) { return std::max(1e-13, 2e-18 * double(periods)); }
 
 }  // namespace
 
@@ -483,7 +485,7 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
         largest = std::max(largest, std::fabs(advanced[i]));
         difference = std::max(difference, std::fabs(advanced[i] - check[i]));
     }
-    if (!(largest > 0.0L) || !(difference <= Wide(settled) * largest)) return false;
+    if (!(largest > 0.0L) || !(difference <= Wide(settled(periods)) * largest)) return false;
     int shift = 0;
     std::frexp(largest, &shift);
     for (int i = 0; i < width; ++i) counts[i] = double(std::ldexp(advanced[i], -shift));

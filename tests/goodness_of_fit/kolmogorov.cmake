@@ -32,7 +32,7 @@ vlx_add_cases(kolmogorov_test Kolmogorov
   CriticalValuesFollowTheTableAndTheLargeSampleRule
   SizesOutsideTheTablesGiveDefinedValues
   LargeSamplesAreExactWithin1e13
-  LargeSamplesAgreeWithTheMatrixPowerTo500000
+  LargeSamplesAgreeWithTheMatrixPowerTo1000000
   HostsRoundingOfLongDoubleToDoubleChangesNothing
   BeyondTheBandTheExpansionIsWithinItsBound)
 

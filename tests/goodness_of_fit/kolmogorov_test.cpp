@@ -391,12 +391,15 @@ TEST(Kolmogorov, LargeSamplesAreExactWithin1e13) {
     }
 }
 
-// The largest size evaluated exactly; the expansion in 1/sqrt(n) beyond.
-constexpr int largest_exact_band_size = 500000;
+// The largest size evaluated exactly; the expansion in 1/sqrt(n) beyond. Past 10^5 the
+// power of the band's period gathers long double's rounding over up to 5 10^5 periods:
+// there the promise is 1e-12.
+constexpr int largest_exact_band_size = 1000000;
+constexpr double promised_relative_beyond_100000 = 1e-12;
 
-TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo500000) {
+TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo1000000) {
     // The matrix power in double-double, a method apart from the one in the library: at
-    // sizes from 1000 (where it meets the exact rationals) to 500000, either side of 10000
+    // sizes from 1000 (where it meets the exact rationals) to 10^6, either side of 10000
     // (where the expansion in 1/sqrt(n) used to take over, five decades off at sqrt(n) d =
     // 0.06), and at random points from 282 to 4000.
     int checked = 0, beyond = 0;
@@ -404,7 +407,8 @@ TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo500000) {
         if (row.n > largest_exact_band_size) continue;
         ++checked;
         if (row.n > 100000) ++beyond;
-        EXPECT_NEAR(pks2(row.n, row.d), row.p, promised_relative * row.p)
+        const double promise = row.n <= 100000 ? promised_relative : promised_relative_beyond_100000;
+        EXPECT_NEAR(pks2(row.n, row.d), row.p, promise * row.p)
             << "PKS2(" << row.n << ", " << row.d << ")\n" << row.line;
     }
     EXPECT_GT(checked, 180);
