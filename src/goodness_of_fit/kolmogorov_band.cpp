@@ -138,8 +138,10 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     long periods = 0;
     PeriodKernels period_kernels;
     if (settings.advance_periods) {
-        for (std::size_t i = 0; i < points.size(); ++i)
-            if (points[i].bound == Bound::lower) {
+        // The first lower breakpoint that an upper one follows (with n d whole, the first
+        // two lower ones come together, at s = 0 and 1, before the first upper one).
+        for (std::size_t i = 0; i + 1 < points.size(); ++i)
+            if (points[i].bound == Bound::lower && points[i + 1].bound == Bound::upper) {
                 periodic_start = i;
                 break;
             }
@@ -251,7 +253,7 @@ double band_distribution(int n, double d, const BandSettings& settings) {
 
     // P = joined e^(-n) / P(N(n) = n) = joined n! / n^n: n! and n^n in double-double,
     // their exponents kept apart. Each factor of n! is a whole number below 2^27, so its
-    // product with the upper half's two halves (26 and 27 bits) is exact.
+    // products with the two halves of the upper part (26 bits each) are exact.
     DoubleDouble factorial(1.0);
     long factorial_exponent = 0;
     for (int i = 2; i <= n; ++i) {
