@@ -11,7 +11,7 @@
 // span its right and left modes. T is projected onto them and raised to the N-th power by
 // squaring.
 //
-// The power multiplies every error in the projected eigenvalues by N (up to 5 10^4), so the
+// The power multiplies every error in the projected eigenvalues by N (up to 5 10^5), so the
 // projection and the power are formed in the 64-bit significand of long double; the spaces
 // themselves need only double, since an error there is not raised to the power. Nothing
 // is done where long double is no wider than double.
