@@ -2,7 +2,8 @@
 // small, leading dimensions below and above N, inclusion flags, scales and data from a
 // palette of awkward values (zero, negative zero, subnormal, huge, infinite, not a number).
 // Every call must stay inside its arrays; a success must equal a plain loop straight from
-// X bit for bit (Canberra the library's own, Bray-Curtis the one below).
+// X bit for bit (Canberra the library's own, Bray-Curtis the one below wherever its sum
+// of totals stays in range).
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -78,7 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 double sum = 0;
                 for (int j = 0; j < m; ++j)
                     if (incl[j] > 0) sum += std::fabs(scaled(i, j) - scaled(l, j));
-                if (!same(d[k], sum / (total[i] + total[l]))) std::abort();
+                // Where the plain sum of totals overflows, the library forms the pair in
+                // a smaller unit; the distance of non-negative data is then in [0, 1],
+                // up to the rounding of its sums.
+                if (!(total[i] + total[l] <= std::numeric_limits<double>::max())) {
+                    if (!(d[k] >= 0 && d[k] <= 1 + 8 * std::numeric_limits<double>::epsilon())) std::abort();
+                } else if (!same(d[k], sum / (total[i] + total[l]))) {
+                    std::abort();
+                }
             }
     }
     if (here && ifail == 0 && (measure == 'C' || measure == 'c')) {
