@@ -359,8 +359,11 @@ def reference_page(t):
              "word on unchanged, adds the lengths that its row says, and returns the module "
              "routine's result unchanged. It holds no state of its own; where it has a "
              "failure indicator it reads the first-call flag (see `docs/deploying.md`, "
-             "\"Threads\"). The routines done here are described argument by argument "
-             "below.", ""]
+             "\"Threads\")." + "".join(
+                 f" `{row.name}` takes the arguments of `{row.target}` after its first, which "
+                 f"it supplies itself, the text \"{row.text}\", with its length {len(row.text)} last."
+                 for _, rows in t.passthrough for row in rows if row.text) +
+             " The routines done here are described argument by argument below.", ""]
     for chapter in sorted(chapters, key=lambda c: (c == "", c)):
         title = f"Chapter {chapter}" if chapter else "Support routines outside the chapters"
         lines += [f"## {title}", "",
