@@ -361,7 +361,8 @@ def reference_page(t):
              "failure indicator it reads the first-call flag (see `docs/deploying.md`, "
              "\"Threads\")." + "".join(
                  f" `{row.name}` takes the arguments of `{row.target}` after its first, which "
-                 f"it supplies itself, the text \"{row.text}\", with its length {len(row.text)} last."
+                 f"it supplies itself, the text \"{row.text}\", with its length "
+                 f"{len(row.text)} last."
                  for _, rows in t.passthrough for row in rows if row.text) +
              " The routines done here are described argument by argument below.", ""]
     for chapter in sorted(chapters, key=lambda c: (c == "", c)):
