@@ -23,7 +23,8 @@ SOURCE = Path(__file__).resolve().parent.parent
 TOOL_PREFIX = "x86_64-w64-mingw32-"
 # 1980-01-01, the earliest time a zip entry can hold.
 ENTRY_TIME = (1980, 1, 1, 0, 0, 0)
-DOCUMENTS = ["CHANGELOG.md", "docs/routines.md", "docs/behaviour.md", "docs/deploying.md"]
+DOCUMENTS = ["CHANGELOG.md", "docs/routines.md", "docs/behaviour.md", "docs/deploying.md",
+             "docs/limits.md"]
 # The stand-in module: its file names, and the names only it exports (its call log and
 # scripted replies), which find it renamed. A program that merely mentions those names, as
 # one that looks for the stand-in may, exports none of them.
