@@ -89,8 +89,8 @@ struct Stream {
 //   uniform   on (0, 1)                 normal    sum of four uniforms less 2 (bell-shaped)
 //   positive  0.05 + 3 u                spread    u^4 (values near 0 and a long tail)
 //   counts    whole numbers 0 to 20     heavy     (u - 1/2) / (u (1 - u)) (both tails long)
-std::vector<double> sample(const std::string& spec) {
-    std::string kind = spec, count = "0", seed = "1";
+std::vector<double> sample(const std::string& description) {
+    std::string kind = description, count = "0", seed = "1";
     if (auto colon = kind.find(':'); colon != std::string::npos) {
         count = kind.substr(colon + 1);
         kind.resize(colon);
@@ -111,7 +111,7 @@ std::vector<double> sample(const std::string& spec) {
         else if (kind == "counts") v = double(int(21.0 * u));
         else if (kind == "heavy") v = (u - 0.5) / (u * (1.0 - u));
         else {
-            std::fprintf(stderr, "unknown sample kind in %s\n", spec.c_str());
+            std::fprintf(stderr, "unknown sample kind in %s\n", description.c_str());
             std::exit(2);
         }
     }
@@ -122,11 +122,11 @@ std::vector<double> sample(const std::string& spec) {
 // raised by 3), spd (symmetric positive definite: diagonal n + 1, off it 1/(1 + i + j + seed)),
 // hilbert (1/(i + j + 1), badly conditioned), rotation (a block of quarter turns: complex
 // eigenvalues).
-std::vector<double> matrix(const std::string& spec, int& order) {
-    const std::size_t colon = spec.find(':'), second = spec.find(':', colon + 1);
-    const std::string kind = spec.substr(0, colon);
-    order = std::stoi(spec.substr(colon + 1, second - colon - 1));
-    const int seed = second == std::string::npos ? 1 : std::stoi(spec.substr(second + 1));
+std::vector<double> matrix(const std::string& description, int& order) {
+    const std::size_t colon = description.find(':'), second = description.find(':', colon + 1);
+    const std::string kind = description.substr(0, colon);
+    order = std::stoi(description.substr(colon + 1, second - colon - 1));
+    const int seed = second == std::string::npos ? 1 : std::stoi(description.substr(second + 1));
     const int n = order;
     std::vector<double> a(std::size_t(n) * n, 0.0);
     Stream s(seed);
@@ -138,7 +138,7 @@ std::vector<double> matrix(const std::string& spec, int& order) {
             else if (kind == "hilbert") v = 1.0 / (i + j + 1);
             else if (kind == "rotation") v = (i / 2 == j / 2) ? (i == j ? 0.5 : (i < j ? -2.0 : 2.0)) : 0.125 / (1 + i + j);
             else {
-                std::fprintf(stderr, "unknown matrix kind in %s\n", spec.c_str());
+                std::fprintf(stderr, "unknown matrix kind in %s\n", description.c_str());
                 std::exit(2);
             }
         }
