@@ -44,7 +44,9 @@ def describe(field, linux, windows):
     i = differing[0]
     if len(linux[i]) == 16:
         worst = max(ulps(linux[j], windows[j]) for j in differing)
-        return (f"{field}: {len(differing)} of {len(linux)} differ, at most {worst} ulp; "
+        largest = max(abs(real(linux[j]) - real(windows[j])) for j in differing)
+        return (f"{field}: {len(differing)} of {len(linux)} differ, at most {worst} ulp "
+                f"(by {largest:.3g}); "
                 f"[{i}] Linux {real(linux[i])!r}, Windows {real(windows[i])!r}")
     return f"{field}: {len(differing)} of {len(linux)} differ; [{i}] Linux {linux[i]}, Windows {windows[i]}"
 

@@ -75,13 +75,13 @@ struct Output {
 // --- Inputs ------------------------------------------------------------------------------
 
 // A 64-bit linear congruential generator: the same integers everywhere, and reals from
-// their top 53 bits, exact.
+// their top 52 bits and a half, exact and never 0 or 1.
 struct Stream {
     std::uint64_t state;
     explicit Stream(std::uint64_t seed) : state(seed * 0x9e3779b97f4a7c15ULL + 1) {}
     double uniform() {  // in (0, 1)
         state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return (double(state >> 11) + 0.5) * 0x1p-53;
+        return (double(state >> 12) + 0.5) * 0x1p-52;
     }
 };
 
