@@ -358,7 +358,8 @@ def section_range_floor():
     for s, rr in zip(scales, r + [None] * len(scales)):
         x = [s * v for v in base]
         w, pw, ifail, _ = shapiro_wilk(x)
-        print(f"scale {s:g}: range {x[-1] - x[0]:.3g}, G01DDF$ W {w:.15g} PW {pw:.6g} IFAIL {ifail}; "
+        ours = f"W {w:.15g} PW {pw:.6g}" if ifail == 0 else "refuses"
+        print(f"scale {s:g}: range {x[-1] - x[0]:.3g}, G01DDF$ {ours} (IFAIL {ifail}); "
               f"R {'W %.15g' % rr[0] if rr else 'refuses'}")
 
 
@@ -375,7 +376,7 @@ def section_degenerate_variance():
     for var in [floor * 4, floor * 1.0000001, floor, floor / 4, 1e-300, 0.0]:
         normal = [cdfval(2, [1.0, var], x) for x in (0.0, 1.0, 2.0)]
         lognormal = [cdfval(8, [0.0, var], x) for x in (0.5, 1.0, 2.0)]
-        print(f"variance {var:.6g}: normal (mean 1) at 0, 1, 2: {normal}; lognormal (mean 0) at 0.5, 1, 2: "
+        print(f"variance {var:.10g}: normal (mean 1) at 0, 1, 2: {normal}; lognormal (mean 0) at 0.5, 1, 2: "
               f"{lognormal} (exact 0, 0.5, 1 for every positive variance this small)")
 
 
