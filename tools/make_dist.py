@@ -23,7 +23,8 @@ SOURCE = Path(__file__).resolve().parent.parent
 TOOL_PREFIX = "x86_64-w64-mingw32-"
 # 1980-01-01, the earliest time a zip entry can hold.
 ENTRY_TIME = (1980, 1, 1, 0, 0, 0)
-DOCUMENTS = ["CHANGELOG.md", "docs/routines.md", "docs/behaviour.md", "docs/deploying.md"]
+DOCUMENTS = ["CHANGELOG.md", "docs/routines.md", "docs/behaviour.md", "docs/deploying.md",
+             "docs/limits.md"]
 # Every file that a package may hold, and what each must be. Anything else in the stage
 # (an archive, a compressed copy, a Linux library, a second module) is refused, and so is
 # a listed file whose bytes are not of its kind.
