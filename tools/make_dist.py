@@ -1,5 +1,7 @@
 #!/usr/bin/env python3
-"""Builds dist/vlxnum-<version>-win64.zip from a clean build of the windows preset.
+"""Builds the Windows packages from a clean build of the windows preset:
+dist/vlxnum-<version>-win64.zip, what goes to customers, and
+dist/vlxnum-<version>-win64-symbols.zip, what support keeps (the debug files).
 
     make_dist.py [--jobs N] [--build-dir DIR] [--out-dir DIR]
     make_dist.py --package-only STAGE_DIR ZIP    (package a staged folder as it is)
@@ -91,17 +93,21 @@ def exported_names(dll):
     return sorted(names)
 
 
-def split_debug(built, stage, name):
-    """Copies the binary stripped, with its debug information beside it, named by
-    .gnu_debuglink (gdb and addr2line find it there)."""
+def split_debug(built, stage, symbols, name):
+    """Copies the binary stripped into stage and its debug information into symbols,
+    named by the binary's .gnu_debuglink (gdb and addr2line find it beside the binary).
+    Returns the unstripped copy, which the caller removes."""
     debug = f"{name}.debug"
-    shutil.copyfile(built, stage / f"{name}.full")
-    run([TOOL_PREFIX + "objcopy", "--only-keep-debug", f"{name}.full", debug], cwd=stage)
+    full = symbols / f"{name}.full"
+    shutil.copyfile(built, full)
+    run([TOOL_PREFIX + "objcopy", "--only-keep-debug", full.name, debug], cwd=symbols)
+    # The link is made where the debug file lies, so that objcopy finds it for its CRC.
     run([TOOL_PREFIX + "objcopy", "--strip-all", f"--add-gnu-debuglink={debug}",
-         f"{name}.full", name], cwd=stage)
-    if exported_names(stage / name) != exported_names(stage / f"{name}.full"):
+         full.name, name], cwd=symbols)
+    (symbols / name).replace(stage / name)
+    if exported_names(stage / name) != exported_names(full):
         raise Refused(f"stripping changed the export table of {name}")
-    (stage / f"{name}.full").unlink()
+    return full
 
 
 def package(stage, zip_path):
@@ -128,7 +134,7 @@ def package(stage, zip_path):
     print(f"{zip_path}: {zip_path.stat().st_size} bytes, {len(files) + 1} files")
 
 
-def build_and_stage(build_dir, stage, jobs):
+def build_and_stage(build_dir, stage, symbols, jobs):
     shutil.rmtree(build_dir, ignore_errors=True)
     # The windows preset, with debug information for the separate debug file (-g leaves
     # the code as it is: the sections of the tested DLL and of the stripped one agree).
@@ -145,11 +151,13 @@ def build_and_stage(build_dir, stage, jobs):
     run(["cmake", "--build", build_dir, "-j", str(jobs), "--target", *targets],
         stdout=subprocess.DEVNULL)
 
-    shutil.rmtree(stage, ignore_errors=True)
+    for folder in (stage, symbols):
+        shutil.rmtree(folder, ignore_errors=True)
     (stage / "docs").mkdir(parents=True)
-    split_debug(build_dir / "vlxnum.dll", stage, "vlxnum.dll")
-    if has_field_check:
-        split_debug(build_dir / "vlxcheck.exe", stage, "vlxcheck.exe")
+    symbols.mkdir(parents=True)
+    binaries = ["vlxnum.dll"] + (["vlxcheck.exe"] if has_field_check else [])
+    for name in binaries:
+        split_debug(build_dir / name, stage, symbols, name).unlink()
     shutil.copyfile(build_dir / "lib" / "libvlxnum.dll.a", stage / "libvlxnum.dll.a")
     shutil.copyfile(build_dir / "glue" / "vlxnum.def", stage / "vlxnum.def")
     for document in DOCUMENTS:
@@ -174,8 +182,10 @@ def main():
         check_changelog(version)
         name = f"vlxnum-{version}-win64"
         stage = options.build_dir.resolve() / "package"
-        build_and_stage(options.build_dir.resolve(), stage, options.jobs)
+        symbols = options.build_dir.resolve() / "symbols"
+        build_and_stage(options.build_dir.resolve(), stage, symbols, options.jobs)
         package(stage, options.out_dir.resolve() / f"{name}.zip")
+        package(symbols, options.out_dir.resolve() / f"{name}-symbols.zip")
     except Refused as refusal:
         print(f"make_dist: refused: {refusal}", file=sys.stderr)
         return 2
