@@ -22,7 +22,8 @@ PACKAGES := \
   libboost-dev:/usr/include/boost/multiprecision/cpp_bin_float.hpp \
   libeigen3-dev:/usr/include/eigen3/Eigen/Core \
   gfortran:/usr/bin/gfortran \
-  gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix
+  gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix \
+  llvm:/usr/bin/llvm-pdbutil
 
 # The peers that the benchmarks are held against; a benchmark whose peer is missing
 # runs without it and says so.

@@ -21,6 +21,8 @@ import sys
 import zipfile
 from pathlib import Path
 
+import pdb_writer
+
 SOURCE = Path(__file__).resolve().parent.parent
 TOOL_PREFIX = "x86_64-w64-mingw32-"
 # 1980-01-01, the earliest time a zip entry can hold.
@@ -110,6 +112,18 @@ def split_debug(built, stage, symbols, name):
     return full
 
 
+def add_windows_symbols(full, image, symbols):
+    """Gives the stripped image a CodeView debug record and writes its PDB into symbols in
+    the layout of a symbol server, <name>.pdb/<GUID><age>/<name>.pdb, from which WinDbg,
+    Visual Studio and llvm-symbolizer find it by the record."""
+    pdb = f"{Path(image).stem}.pdb"
+    written = symbols / f"{pdb}.partial"
+    guid, age = pdb_writer.make_symbols(full, image, written, pdb_name=pdb)
+    folder = symbols / pdb / pdb_writer.symbol_server_key(guid, age)
+    folder.mkdir(parents=True)
+    written.replace(folder / pdb)
+
+
 def package(stage, zip_path):
     refuse_standin(stage)
     files = sorted(p.relative_to(stage).as_posix() for p in stage.rglob("*")
@@ -157,7 +171,9 @@ def build_and_stage(build_dir, stage, symbols, jobs):
     symbols.mkdir(parents=True)
     binaries = ["vlxnum.dll"] + (["vlxcheck.exe"] if has_field_check else [])
     for name in binaries:
-        split_debug(build_dir / name, stage, symbols, name).unlink()
+        full = split_debug(build_dir / name, stage, symbols, name)
+        add_windows_symbols(full, stage / name, symbols)
+        full.unlink()
     shutil.copyfile(build_dir / "lib" / "libvlxnum.dll.a", stage / "libvlxnum.dll.a")
     shutil.copyfile(build_dir / "glue" / "vlxnum.def", stage / "vlxnum.def")
     for document in DOCUMENTS:
