@@ -23,7 +23,9 @@ PACKAGES := \
   libeigen3-dev:/usr/include/eigen3/Eigen/Core \
   gfortran:/usr/bin/gfortran \
   gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix \
-  llvm:/usr/bin/llvm-pdbutil
+  llvm:/usr/bin/llvm-pdbutil \
+  lld:/usr/bin/lld-link \
+  clang:/usr/bin/clang
 
 # The peers that the benchmarks are held against; a benchmark whose peer is missing
 # runs without it and says so.

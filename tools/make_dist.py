@@ -156,7 +156,7 @@ def build_and_stage(build_dir, stage, symbols, jobs):
     # only the package's targets are built.
     run(["cmake", "--preset", "windows", "-B", build_dir, "-DCMAKE_CXX_FLAGS=-g"],
         cwd=SOURCE, stdout=subprocess.DEVNULL)
-    targets = ["vlxnum"]
+    targets = ["vlxnum", "vlxnum_msvc_import_library"]
     listed = subprocess.run(["cmake", "--build", str(build_dir), "--target", "help"],
                             check=True, capture_output=True, text=True).stdout
     has_field_check = re.search(r"^\.\.\. vlxcheck$", listed, re.M) is not None
@@ -175,6 +175,7 @@ def build_and_stage(build_dir, stage, symbols, jobs):
         add_windows_symbols(full, stage / name, symbols)
         full.unlink()
     shutil.copyfile(build_dir / "lib" / "libvlxnum.dll.a", stage / "libvlxnum.dll.a")
+    shutil.copyfile(build_dir / "lib" / "vlxnum.lib", stage / "vlxnum.lib")
     shutil.copyfile(build_dir / "glue" / "vlxnum.def", stage / "vlxnum.def")
     for document in DOCUMENTS:
         shutil.copyfile(SOURCE / document, stage / document)

@@ -10,6 +10,12 @@ if(WIN32)
   vlx_add_cases(version_resource_test VersionResource
     FixedPartCarriesTheProjectVersion
     StringsNameTheFileTheVersionAndTheModule)
+  # A C host linked by Microsoft's kind of linker against vlxnum.lib, run under Wine.
+  add_test(NAME msvc_import_library
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/msvc_host.sh ${CMAKE_SOURCE_DIR} ${VLX_MSVC_IMPORT_LIB}
+                   $<TARGET_FILE:vlxnum> $<TARGET_FILE:nlw6i27de_nag>
+                   ${CMAKE_CURRENT_BINARY_DIR}/msvc-host ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(msvc_import_library PROPERTIES RESOURCE_LOCK message_file)
   # The Windows stand-in itself, as the packaging step would meet it.
   add_test(NAME dist_refuses_standin
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_standin.sh ${CMAKE_SOURCE_DIR}
