@@ -4,6 +4,7 @@ dist/vlxnum-<version>-win64.zip, what goes to customers, and
 dist/vlxnum-<version>-win64-symbols.zip, what support keeps (the debug files).
 
     make_dist.py [--jobs N] [--build-dir DIR] [--out-dir DIR]
+                 [--sign-cert CERT --sign-key KEY [--sign-ca CA] [--sign-timestamp URL]]
     make_dist.py --package-only STAGE_DIR ZIP    (package a staged folder as it is)
 
 Only the targets the package needs are built. The same commit gives the same bytes in any
@@ -21,6 +22,7 @@ import sys
 import zipfile
 from pathlib import Path
 
+import authenticode
 import pdb_writer
 
 SOURCE = Path(__file__).resolve().parent.parent
@@ -124,6 +126,20 @@ def add_windows_symbols(full, image, symbols):
     written.replace(folder / pdb)
 
 
+def sign_binaries(stage, options):
+    """Signs the package's binaries with the team's certificate and verifies them, before
+    the checksums are made; without a certificate they stay unsigned."""
+    if not options.sign_cert:
+        return
+    for binary in sorted(stage.glob("*.dll")) + sorted(stage.glob("*.exe")):
+        try:
+            authenticode.sign(binary, options.sign_cert, options.sign_key, options.sign_ca,
+                              options.sign_timestamp)
+        except authenticode.SigningFailed as failure:
+            raise Refused(str(failure))
+        print(f"signed {binary.name}; the signature verifies", flush=True)
+
+
 def package(stage, zip_path):
     refuse_standin(stage)
     files = sorted(p.relative_to(stage).as_posix() for p in stage.rglob("*")
@@ -187,7 +203,14 @@ def main():
     parser.add_argument("--build-dir", type=Path, default=SOURCE / "build" / "dist")
     parser.add_argument("--out-dir", type=Path, default=SOURCE / "dist")
     parser.add_argument("--package-only", nargs=2, type=Path, metavar=("STAGE_DIR", "ZIP"))
+    parser.add_argument("--sign-cert", help="the signer's certificate (with its chain)")
+    parser.add_argument("--sign-key", help="the certificate's private key")
+    parser.add_argument("--sign-ca", default=authenticode.SYSTEM_AUTHORITIES,
+                        help="the authorities to verify the signatures against")
+    parser.add_argument("--sign-timestamp", help="a time-stamping server's URL")
     options = parser.parse_args()
+    if bool(options.sign_cert) != bool(options.sign_key):
+        parser.error("--sign-cert and --sign-key go together")
     # objcopy would stamp the stripped DLL with the time of day; 0 means "no time", as the
     # linker leaves it, and the compiler's __DATE__ is fixed too.
     os.environ["SOURCE_DATE_EPOCH"] = "0"
@@ -201,6 +224,7 @@ def main():
         stage = options.build_dir.resolve() / "package"
         symbols = options.build_dir.resolve() / "symbols"
         build_and_stage(options.build_dir.resolve(), stage, symbols, options.jobs)
+        sign_binaries(stage, options)
         package(stage, options.out_dir.resolve() / f"{name}.zip")
         package(symbols, options.out_dir.resolve() / f"{name}-symbols.zip")
     except Refused as refusal:

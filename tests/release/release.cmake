@@ -16,6 +16,10 @@ if(WIN32)
                    $<TARGET_FILE:vlxnum> $<TARGET_FILE:nlw6i27de_nag>
                    ${CMAKE_CURRENT_BINARY_DIR}/msvc-host ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(msvc_import_library PROPERTIES RESOURCE_LOCK message_file)
+  # Authenticode signing with a throw-away certificate, and its verification.
+  add_test(NAME signing_with_throwaway_certificate
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/signing.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:vlxnum>
+                   $<TARGET_FILE:vlxcheck> ${CMAKE_CURRENT_BINARY_DIR}/signing ${CMAKE_CROSSCOMPILING_EMULATOR})
   # The Windows stand-in itself, as the packaging step would meet it.
   add_test(NAME dist_refuses_standin
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_standin.sh ${CMAKE_SOURCE_DIR}
