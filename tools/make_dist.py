@@ -24,6 +24,7 @@ from pathlib import Path
 
 import authenticode
 import pdb_writer
+import third_party_notices
 
 SOURCE = Path(__file__).resolve().parent.parent
 TOOL_PREFIX = "x86_64-w64-mingw32-"
@@ -126,6 +127,17 @@ def add_windows_symbols(full, image, symbols):
     written.replace(folder / pdb)
 
 
+def write_notices(build_dir, stage, binaries):
+    """THIRD-PARTY-NOTICES.txt from the links' maps: the notice of every piece of code
+    that they pulled in."""
+    maps = [(name, (build_dir / f"{name}.map").read_text(errors="replace")) for name in binaries]
+    try:
+        text = third_party_notices.notices_text(maps, third_party_notices.read_pieces())
+    except third_party_notices.UnknownPiece as failure:
+        raise Refused(str(failure))
+    (stage / "THIRD-PARTY-NOTICES.txt").write_text(text, newline="\n")
+
+
 def sign_binaries(stage, options):
     """Signs the package's binaries with the team's certificate and verifies them, before
     the checksums are made; without a certificate they stay unsigned."""
@@ -186,6 +198,7 @@ def build_and_stage(build_dir, stage, symbols, jobs):
     (stage / "docs").mkdir(parents=True)
     symbols.mkdir(parents=True)
     binaries = ["vlxnum.dll"] + (["vlxcheck.exe"] if has_field_check else [])
+    write_notices(build_dir, stage, binaries)
     for name in binaries:
         full = split_debug(build_dir / name, stage, symbols, name)
         add_windows_symbols(full, stage / name, symbols)

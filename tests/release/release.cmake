@@ -20,6 +20,10 @@ if(WIN32)
   add_test(NAME signing_with_throwaway_certificate
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/signing.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:vlxnum>
                    $<TARGET_FILE:vlxcheck> ${CMAKE_CURRENT_BINARY_DIR}/signing ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # The notice of every piece of code that the links pulled in, from their maps.
+  add_test(NAME third_party_notices_cover_the_links
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/third_party_notices.sh ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/notices)
   # The Windows stand-in itself, as the packaging step would meet it.
   add_test(NAME dist_refuses_standin
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_standin.sh ${CMAKE_SOURCE_DIR}

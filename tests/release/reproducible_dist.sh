@@ -44,6 +44,9 @@ debug_files=$(cd "$package" && find . -name '*.debug' -o -name '*.pdb' -o -name 
 for binary in vlxnum.dll vlxcheck.exe; do
   [ -f "$symbols/$binary.debug" ] || { echo "the symbols package lacks $binary.debug"; exit 1; }
 done
+for file in THIRD-PARTY-NOTICES.txt vlxnum.lib libvlxnum.dll.a; do
+  [ -f "$package/$file" ] || { echo "the package lacks $file"; exit 1; }
+done
 # The Windows symbols: each binary's PDB found by its record, read by the LLVM tools, and
 # the DLL's functions and lines named from its PDB alone.
 python3 "$(dirname "$0")/check_windows_symbols.py" "$package" "$symbols" "$work/one/build/dist/vlxnum.dll"
