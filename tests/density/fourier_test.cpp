@@ -68,7 +68,7 @@ std::vector<const vlx::density::FourierKernels*> kernel_sets() {
     return {sets, sets + count};
 }
 
-TEST(RealFourier, SmallCasesOfLengthEight) {
+TEST(RealFourier, LengthEightSequencesGiveTheirKnownCoefficients) {
     const double pi = 4 * std::atan(1.0);
     struct Case {
         const char* name;
@@ -131,6 +131,40 @@ TEST(RealFourier, LengthsThatFailTheTestLeaveTheArrayAlone) {
         EXPECT_TRUE(same_bits(x, before)) << "APS97 with N = " << n;
         routines().inverse(x.data(), &n);
         EXPECT_TRUE(same_bits(x, before)) << "APS97_1 with N = " << n;
+    }
+}
+
+// Every F(k) is a complex value that depends on every x(j), and every x(j) of the inverse
+// on every F(k): a NaN anywhere makes every value NaN. The real part of F(n/4) comes from
+// the even samples only and its imaginary part from the odd ones, which left one of them
+// finite (0 here, with zeros around the NaN). Every position at the short lengths, a few
+// at the long ones; zeros and random values around it.
+TEST(RealFourier, NotANumberAnywhereMakesEveryValueNotANumber) {
+    for (int m = 3; m <= 21; ++m) {
+        const int n = 1 << m;
+        std::vector<int> positions;
+        if (m <= 8) {
+            for (int j = 0; j < n; ++j) positions.push_back(j);
+        } else {
+            positions = {0, 1, n / 4, n / 4 + 1, n / 2, n / 4 + n / 2, n - 1};
+        }
+        for (const bool random_around : {false, true}) {
+            const std::vector<double> around = random_around ? random_values(n, 900 + m) : std::vector<double>(n);
+            for (const int j : positions) {
+                for (const auto& [name, transform] : {std::pair{"APS97", routines().forward},
+                                                      std::pair{"APS97_1", routines().inverse}}) {
+                    std::vector<double> x = around;
+                    x[j] = NAN;
+                    transform(x.data(), &n);
+                    int finite = 0, first = -1;
+                    for (int k = 0; k < n; ++k)
+                        if (!std::isnan(x[k]) && finite++ == 0) first = k;
+                    EXPECT_EQ(finite, 0) << name << ", n = " << n << ", NaN at " << j
+                                         << (random_around ? " among random values" : " among zeros")
+                                         << ": X(" << first + 1 << ") = " << (first < 0 ? 0 : x[first]);
+                }
+            }
+        }
     }
 }
 

@@ -7,9 +7,7 @@ if(WIN32)
   target_compile_definitions(version_resource_test PRIVATE VLX_VERSION="${PROJECT_VERSION}"
     VLX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} VLX_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     VLX_VERSION_PATCH=${PROJECT_VERSION_PATCH})
-  vlx_add_cases(version_resource_test VersionResource
-    FixedPartCarriesTheProjectVersion
-    StringsNameTheFileTheVersionAndTheModule)
+  vlx_discover_cases(version_resource_test)
   # A C host linked by Microsoft's kind of linker against vlxnum.lib, run under Wine.
   add_test(NAME msvc_import_library
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/msvc_host.sh ${CMAKE_SOURCE_DIR} ${VLX_MSVC_IMPORT_LIB}
@@ -28,6 +26,10 @@ if(WIN32)
   add_test(NAME dist_refuses_standin
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_standin.sh ${CMAKE_SOURCE_DIR}
                    $<TARGET_FILE:nlw6i27de_nag> ${CMAKE_CURRENT_BINARY_DIR}/dist-refusal
+                   $<TARGET_FILE:vlxnum>)
+  add_test(NAME dist_refuses_foreign_files
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_foreign_files.sh ${CMAKE_SOURCE_DIR}
+                   $<TARGET_FILE:nlw6i27de_nag> ${CMAKE_CURRENT_BINARY_DIR}/dist-foreign-files
                    $<TARGET_FILE:vlxnum>)
 else()
   set(RELEASE_TESTS ${CMAKE_CURRENT_LIST_DIR})
