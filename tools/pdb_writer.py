@@ -414,6 +414,9 @@ GSI_SIGNATURE = 0xFFFFFFFF
 GSI_VERSION_V70 = 0xEFFE0000 + 19990810
 GSI_BUCKETS = 4096
 NO_STREAM = 0xFFFF
+# The streams, in order: the fixed ones, then this writer's, then one for each module.
+(OLD_DIRECTORY, INFO_STREAM, TPI_STREAM, DBI_STREAM, IPI_STREAM, NAMES_STREAM, SYMBOL_RECORDS,
+ PUBLICS_STREAM, GLOBALS_STREAM, SECTION_HEADERS_STREAM, FIRST_MODULE_STREAM) = range(11)
 STRING_TABLE_SIGNATURE = 0xEFFEEFFE
 S_END, S_OBJNAME, S_PUB32, S_LPROC32, S_GPROC32 = 0x0006, 0x1101, 0x110E, 0x110F, 0x1110
 S_PROCREF, S_LPROCREF = 0x1125, 0x1127
@@ -442,8 +445,8 @@ def hash_v1(text):
     return (result ^ (result >> 16)) & 0xFFFFFFFF
 
 
-def pad4(data, filler=b"\0"):
-    return data + filler * (-len(data) % 4)
+def pad4(data):
+    return data + b"\0" * (-len(data) % 4)
 
 
 def symbol_record(kind, body):
@@ -534,7 +537,7 @@ def info_stream(guid, age, named):
             + struct.pack("<II", 0, PDB_FEATURE_VC140))
 
 
-def module_stream(module, module_index, image, strings):
+def module_stream(module, image, strings):
     """A module's symbols (a procedure record for each function) and its CodeView lines.
     Returns the stream, its symbols' size, its lines' size, its file paths, and for each
     function the offset of its record."""
@@ -562,6 +565,7 @@ def module_stream(module, module_index, image, strings):
     checksums = bytearray()
     for path in paths:
         checksum_at[path] = len(checksums)
+        # No checksum of the file: the DWARF of these objects gives none.
         checksums += pad4(struct.pack("<IBB", strings.add(path), 0, 0))
     subsections = bytearray()
 
@@ -658,9 +662,8 @@ def write_pdb(pdb_path, image, modules, publics, guid, age):
     strings = StringTable()
     streams_of_modules, module_infos, file_lists = [], [], []
     contributions, procedure_refs = [], []
-    FIRST_MODULE_STREAM = 10
     for index, module in enumerate(modules):
-        stream, symbols_size, lines_size, paths, offsets = module_stream(module, index, image, strings)
+        stream, symbols_size, lines_size, paths, offsets = module_stream(module, image, strings)
         streams_of_modules.append(stream)
         file_lists.append(paths)
         for function, offset in zip(module.functions, offsets):
@@ -716,7 +719,6 @@ def write_pdb(pdb_path, image, modules, publics, guid, age):
                      + struct.pack(f"<{len(modules)}H", *[min(len(p), 0xFFFF) for p in file_lists])
                      + struct.pack(f"<{len(offsets)}I", *offsets) + bytes(names))
 
-    SECTION_HEADERS_STREAM = 9
     optional_headers = [NO_STREAM] * 11
     optional_headers[5] = SECTION_HEADERS_STREAM
     optional_header_data = struct.pack("<11H", *optional_headers)
@@ -724,16 +726,23 @@ def write_pdb(pdb_path, image, modules, publics, guid, age):
     module_data = b"".join(module_infos)
     # The edit-and-continue names: none but the empty one, which the modules' indices name.
     edit_names = StringTable().stream()
-    dbi = struct.pack("<iIIHHHHHHiiiiiIiiHHI", -1, DBI_VERSION_V70, age, 8, 0x8E00, 7, 0, 6, 0,
+    # The build number says "a toolchain of version 14.0", in the format that has major and
+    # minor parts, which readers expect.
+    dbi = struct.pack("<iIIHHHHHHiiiiiIiiHHI", -1, DBI_VERSION_V70, age, GLOBALS_STREAM, 0x8E00,
+                      PUBLICS_STREAM, 0, SYMBOL_RECORDS, 0,
                       len(module_data), len(contribution_data), len(map_data), len(file_info),
                       0, 0, len(optional_header_data), len(edit_names), 0, MACHINE_AMD64, 0)
     dbi += module_data + contribution_data + map_data + file_info + edit_names + optional_header_data
 
     section_headers = b"".join(section.header for section in image.sections)
-    streams = [b"", None, type_stream_header(), dbi, type_stream_header(), strings.stream(),
-               bytes(records), publics_stream, globals_stream, section_headers] + streams_of_modules
-    streams[1] = info_stream(guid, age, [("/names", 5)])
-    Path(pdb_path).write_bytes(msf(streams))
+    streams = {OLD_DIRECTORY: b"", TPI_STREAM: type_stream_header(), DBI_STREAM: dbi,
+               IPI_STREAM: type_stream_header(), NAMES_STREAM: strings.stream(),
+               SYMBOL_RECORDS: bytes(records), PUBLICS_STREAM: publics_stream,
+               GLOBALS_STREAM: globals_stream, SECTION_HEADERS_STREAM: section_headers,
+               INFO_STREAM: info_stream(guid, age, [("/names", NAMES_STREAM)])}
+    for index, stream in enumerate(streams_of_modules):
+        streams[FIRST_MODULE_STREAM + index] = stream
+    Path(pdb_path).write_bytes(msf([streams[index] for index in range(len(streams))]))
 
 
 def make_symbols(full_image, image, pdb_path, pdb_name=None, age=1):

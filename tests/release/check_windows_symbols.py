@@ -5,7 +5,7 @@
 
 For vlxnum.dll and vlxcheck.exe of PACKAGE_DIR: the CodeView record names a PDB that
 SYMBOLS_DIR holds under <name>.pdb/<GUID><age>/ with the same GUID and age, and that
-llvm-pdbutil reads whole. For vlxnum.dll, llvm-symbolizer, given the stripped DLL and the PDB
+llvm-pdbutil reads whole, and from which llvm-symbolizer names vlxcheck.exe's main. For vlxnum.dll, llvm-symbolizer, given the stripped DLL and the PDB
 alone, names the function and the line of addresses inside G01DDF$'s code, inside a static
 function and one byte into every function of the symbol table, on the lines that the DWARF
 file gives; and the sections of code and data are those of LINKED_DLL, the DLL as
@@ -132,6 +132,21 @@ def main(package, symbols, linked):
                      f"{len(wrong_line)} with another line than the DWARF's")
         print(f"{len(addresses)} addresses, one byte into each function: named, and on the "
               "DWARF's line")
+
+        # The field check's PDB serves its program alike.
+        (work / "check").mkdir()
+        shutil.copy(package / "vlxcheck.exe", work / "check")
+        shutil.copy(pdbs["vlxcheck.exe"], work / "check")
+        main_at = [line.split()[0] for line in
+                   run(PREFIX + "nm", symbols / "vlxcheck.exe.debug").splitlines()
+                   if line.endswith(" T main")]
+        if not main_at:
+            sys.exit("vlxcheck.exe has no main")
+        answer = run("llvm-symbolizer", "--obj", work / "check" / "vlxcheck.exe",
+                     hex(int(main_at[0], 16) + 1)).splitlines()
+        if answer[0] != "main" or "vlxcheck.cpp:" not in answer[1]:
+            sys.exit(f"vlxcheck.exe's main is read from its PDB as {answer}")
+        print(f"vlxcheck.exe: main at {location(answer[1])}")
 
 
 if __name__ == "__main__":
