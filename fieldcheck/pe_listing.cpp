@@ -5,24 +5,87 @@
 //   import DLL NAME        one a routine imported by name ("#N" by ordinal)
 //   export NAME
 //   version 1.1.0.0        and "string KEY VALUE" a string of the version resource
+// pe_listing --layout FILE: the layout, for the tools that write debug symbols into an
+// image, numbers in decimal, a name always last:
+//   field NAME VALUE       a header field's file offset (NAME ending in _at) or value
+//   directory INDEX ENTRY_AT RVA SIZE
+//   section HEADER_AT VIRTUAL_SIZE RVA RAW_SIZE RAW_OFFSET CHARACTERISTICS NAME
+//   symbol INDEX VALUE SECTION TYPE STORAGE_CLASS AUX_COUNT NAME
+//   source INDEX NAME      the source file that the .file record INDEX names
+//   function BEGIN END UNWIND
+//   debug TYPE SIZE RVA RAW_OFFSET
 // A file that the reader refuses gives "refused <reason>" and exit code 1.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "fieldcheck/pe_image.h"
 
+namespace {
+
+using namespace vlx::fieldcheck;
+
+int print_layout(const PeImage& image) {
+    std::string error;
+    const auto symbols = image.symbols(error);
+    const auto functions = symbols ? image.functions(error) : std::nullopt;
+    const auto debug = functions ? image.debug_entries(error) : std::nullopt;
+    if (!debug) {
+        std::printf("refused %s\n", error.c_str());
+        return 1;
+    }
+    const HeaderLayout& layout = image.layout();
+    const std::pair<const char*, unsigned long long> fields[] = {
+        {"format_pe32_plus", image.architecture().find("PE32+") != std::string::npos},
+        {"pe_header_at", layout.pe_header_at},
+        {"optional_header_at", layout.optional_header_at},
+        {"section_table_at", layout.section_table_at},
+        {"section_count_at", layout.section_count_at},
+        {"initialized_data_size_at", layout.initialized_data_size_at},
+        {"image_size_at", layout.image_size_at},
+        {"checksum_at", layout.checksum_at},
+        {"image_base", layout.image_base},
+        {"section_alignment", layout.section_alignment},
+        {"file_alignment", layout.file_alignment},
+        {"headers_size", layout.headers_size},
+        {"symbol_table_at", layout.symbol_table_at},
+        {"symbol_count", layout.symbol_count},
+    };
+    for (const auto& [name, value] : fields) std::printf("field %s %llu\n", name, value);
+    for (std::size_t k = 0; k < image.directories().size(); ++k) {
+        const DataDirectory& d = image.directories()[k];
+        std::printf("directory %zu %zu %u %u\n", k, d.entry_at, d.rva, d.size);
+    }
+    for (const SectionHeader& s : image.sections())
+        std::printf("section %zu %u %u %u %u %u %s\n", s.header_at, s.virtual_size,
+                    s.virtual_address, s.raw_size, s.raw_offset, s.characteristics, s.name.c_str());
+    for (const CoffSymbol& s : *symbols) {
+        std::printf("symbol %zu %u %d %u %u %u %s\n", s.index, s.value, s.section, s.type,
+                    s.storage_class, s.aux_count, s.name.c_str());
+        if (!s.file_name.empty()) std::printf("source %zu %s\n", s.index, s.file_name.c_str());
+    }
+    for (const FunctionEntry& f : *functions)
+        std::printf("function %u %u %u\n", f.begin, f.end, f.unwind);
+    for (const DebugEntry& d : *debug)
+        std::printf("debug %u %u %u %u\n", d.type, d.size, d.rva, d.raw_offset);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    using namespace vlx::fieldcheck;
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pe_listing FILE\n");
+    const bool layout = argc == 3 && std::strcmp(argv[1], "--layout") == 0;
+    if (argc != 2 && !layout) {
+        std::fprintf(stderr, "usage: pe_listing [--layout] FILE\n");
         return 2;
     }
     std::string error;
-    const auto image = PeImage::read(argv[1], error);
+    const auto image = PeImage::read(argv[argc - 1], error);
     if (!image) {
         std::printf("refused %s\n", error.c_str());
         return 1;
     }
+    if (layout) return print_layout(*image);
     std::printf("architecture %s\nx64 %s\n", image->architecture().c_str(),
                 image->is_x64() ? "yes" : "no");
     for (const ImportedDll& dll : image->imports())

@@ -27,6 +27,8 @@ from array import array
 from dataclasses import dataclass, field
 from pathlib import Path
 
+import pe_listing  # the field check's reader of PE images
+
 TOOL_PREFIX = "x86_64-w64-mingw32-"
 DWARF_DUMP = "llvm-dwarfdump"
 
@@ -43,81 +45,33 @@ DIRECTORY_DEBUG = 6
 CLASS_EXTERNAL, CLASS_STATIC, CLASS_FILE = 2, 3, 103
 
 
-@dataclass
-class Section:
-    name: str
-    virtual_size: int
-    rva: int
-    raw_size: int
-    raw_offset: int
-    characteristics: int
-    header: bytes
-
-    def holds(self, rva):
-        return self.rva <= rva < self.rva + max(self.virtual_size, self.raw_size)
-
-
-@dataclass
-class Symbol:
-    name: str
-    value: int
-    section: int  # 1-based; 0 and below: undefined, absolute, debugging
-    type: int
-    storage_class: int
-    aux: bytes
-
-
 class Image:
-    """The headers, sections and COFF symbol table of a PE32+ image."""
+    """A PE32+ image as the field check's reader lays it out (tools/pe_listing.py): its
+    header fields, sections, COFF symbol table and function table, with its bytes, which
+    add_codeview_record changes at the offsets that the reader reports."""
 
-    def __init__(self, data):
-        self.data = bytearray(data)
-        if self.data[:2] != b"MZ":
-            raise ValueError("not a PE image")
-        self.pe = struct.unpack_from("<I", self.data, 0x3C)[0]
-        if self.data[self.pe:self.pe + 4] != b"PE\0\0":
-            raise ValueError("not a PE image")
-        coff = self.pe + 4
-        (self.machine, self.section_count, _, self.symbol_table, self.symbol_count,
-         self.optional_size, _) = struct.unpack_from("<HHIIIHH", self.data, coff)
-        self.optional = coff + 20
-        if struct.unpack_from("<H", self.data, self.optional)[0] != 0x20B:
+    def __init__(self, path):
+        self.data = bytearray(Path(path).read_bytes())
+        layout = pe_listing.layout(path)
+        if not layout.fields["format_pe32_plus"]:
             raise ValueError("not a 64-bit image")
-        self.image_base = struct.unpack_from("<Q", self.data, self.optional + 24)[0]
-        self.section_alignment, self.file_alignment = struct.unpack_from(
-            "<II", self.data, self.optional + 32)
-        self.headers_size = struct.unpack_from("<I", self.data, self.optional + 60)[0]
-        self.section_table = self.optional + self.optional_size
-        self.strings = b""
-        if self.symbol_table:
-            start = self.symbol_table + 18 * self.symbol_count
-            size = struct.unpack_from("<I", self.data, start)[0]
-            self.strings = bytes(self.data[start:start + size])
-        self.sections = [self._section(i) for i in range(self.section_count)]
+        self.fields = layout.fields
+        self.image_base = layout.fields["image_base"]
+        self.section_alignment = layout.fields["section_alignment"]
+        self.file_alignment = layout.fields["file_alignment"]
+        self.headers_size = layout.fields["headers_size"]
+        self.directories = layout.directories
+        self.sections = layout.sections
+        self._symbols = layout.symbols
+        self._functions = layout.functions
 
-    def string(self, offset):
-        end = self.strings.index(b"\0", offset)
-        return self.strings[offset:end].decode("utf-8", "replace")
-
-    def _section(self, index):
-        at = self.section_table + 40 * index
-        header = bytes(self.data[at:at + 40])
-        raw_name = header[:8].rstrip(b"\0").decode("ascii", "replace")
-        if raw_name.startswith("/") and raw_name[1:].isdigit():
-            raw_name = self.string(int(raw_name[1:]))
-        virtual_size, rva, raw_size, raw_offset = struct.unpack_from("<IIII", header, 8)
-        characteristics = struct.unpack_from("<I", header, 36)[0]
-        return Section(raw_name, virtual_size, rva, raw_size, raw_offset, characteristics, header)
+    def header_of(self, section):
+        """The section's 40-byte header as the file holds it."""
+        return bytes(self.data[section.header_at:section.header_at + 40])
 
     def directory(self, index):
-        return struct.unpack_from("<II", self.data, self.optional + 112 + 8 * index)
-
-    def read(self, rva, size):
-        for section in self.sections:
-            if section.rva <= rva and rva + size <= section.rva + section.raw_size:
-                start = section.raw_offset + rva - section.rva
-                return bytes(self.data[start:start + size])
-        raise ValueError(f"RVA {rva:#x} is in no section's data")
+        found = self.directories.get(index)
+        return (found.rva, found.size) if found else (0, 0)
 
     def section_of(self, rva):
         """The 1-based index of the section that holds rva, and the offset in it."""
@@ -127,28 +81,13 @@ class Image:
         raise ValueError(f"RVA {rva:#x} is in no section")
 
     def symbols(self):
-        result, index = [], 0
-        while index < self.symbol_count:
-            at = self.symbol_table + 18 * index
-            raw = bytes(self.data[at:at + 18])
-            if raw[:4] == b"\0\0\0\0":
-                name = self.string(struct.unpack_from("<I", raw, 4)[0])
-            else:
-                name = raw[:8].rstrip(b"\0").decode("utf-8", "replace")
-            value, section, type_, storage_class, aux_count = struct.unpack_from("<IhHBB", raw, 8)
-            aux = bytes(self.data[at + 18:at + 18 * (1 + aux_count)])
-            result.append(Symbol(name, value, section, type_, storage_class, aux))
-            index += 1 + aux_count
-        return result
+        return self._symbols
 
     def function_ranges(self):
         """Begin RVA to end RVA of every function that .pdata describes."""
-        rva, size = self.directory(DIRECTORY_EXCEPTION)
         ranges = {}
-        if size:
-            table = self.read(rva, size)
-            for begin, end, _ in struct.iter_unpack("<III", table[:size - size % 12]):
-                ranges.setdefault(begin, end)
+        for function in self._functions:
+            ranges.setdefault(function.begin, function.end)
         return ranges
 
 
@@ -175,10 +114,13 @@ def align(value, alignment):
 def add_codeview_record(path, pdb_name, guid, age):
     """Gives the image at path a debug directory with one CodeView (RSDS) record naming
     pdb_name by guid and age, in a new last section '.buildid'; nothing else moves."""
-    image = Image(Path(path).read_bytes())
+    image = Image(path)
     if image.directory(DIRECTORY_DEBUG)[1]:
         raise ValueError(f"{path} already has a debug directory")
-    header_at = image.section_table + 40 * image.section_count
+    if DIRECTORY_DEBUG not in image.directories:
+        raise ValueError(f"{path} has no debug entry among its data directories")
+    fields = image.fields
+    header_at = fields["section_table_at"] + 40 * len(image.sections)
     first_data = min(s.raw_offset for s in image.sections if s.raw_size)
     if header_at + 40 > min(image.headers_size, first_data) or any(image.data[header_at:header_at + 40]):
         raise ValueError(f"{path} has no room for another section header")
@@ -196,12 +138,14 @@ def add_codeview_record(path, pdb_name, guid, age):
     characteristics = SCN_CNT_INITIALIZED_DATA | SCN_MEM_READ
     data[header_at:header_at + 40] = struct.pack("<8sIIIIIIHHI", b".buildid", len(content), rva,
                                                  raw_size, raw_offset, 0, 0, 0, 0, characteristics)
-    struct.pack_into("<H", data, image.pe + 6, image.section_count + 1)
-    initialized = struct.unpack_from("<I", data, image.optional + 8)[0]
-    struct.pack_into("<I", data, image.optional + 8, initialized + raw_size)
-    struct.pack_into("<I", data, image.optional + 56, align(rva + len(content), image.section_alignment))
-    struct.pack_into("<II", data, image.optional + 112 + 8 * DIRECTORY_DEBUG, rva, entry_size)
-    checksum_at = image.optional + 64
+    struct.pack_into("<H", data, fields["section_count_at"], len(image.sections) + 1)
+    initialized_at = fields["initialized_data_size_at"]
+    initialized = struct.unpack_from("<I", data, initialized_at)[0]
+    struct.pack_into("<I", data, initialized_at, initialized + raw_size)
+    struct.pack_into("<I", data, fields["image_size_at"],
+                     align(rva + len(content), image.section_alignment))
+    struct.pack_into("<II", data, image.directories[DIRECTORY_DEBUG].entry_at, rva, entry_size)
+    checksum_at = fields["checksum_at"]
     struct.pack_into("<I", data, checksum_at, pe_checksum(data, checksum_at))
     Path(path).write_bytes(bytes(data))
 
@@ -230,14 +174,6 @@ class Module:
     functions: list = field(default_factory=list)
 
 
-def file_name_of(image, symbol):
-    """The name of a .file record: in its auxiliary records (of which the linker keeps 14
-    characters), or for a longer name in the string table."""
-    if symbol.aux[:4] == b"\0\0\0\0" and len(symbol.aux) >= 8:
-        return image.string(struct.unpack_from("<I", symbol.aux, 4)[0]) or "?"
-    return symbol.aux.split(b"\0")[0].decode("utf-8", "replace") or "?"
-
-
 def demangled(names):
     if not names:
         return []
@@ -264,7 +200,7 @@ def image_modules(image):
     boundaries = set(ranges)
     for symbol in symbols:
         if symbol.storage_class == CLASS_FILE:
-            modules.append(Module(file_name_of(image, symbol)))
+            modules.append(Module(symbol.file_name))
             continue
         if symbol.section < 1 or symbol.storage_class not in (CLASS_EXTERNAL, CLASS_STATIC):
             continue
@@ -734,7 +670,7 @@ def write_pdb(pdb_path, image, modules, publics, guid, age):
                       0, 0, len(optional_header_data), len(edit_names), 0, MACHINE_AMD64, 0)
     dbi += module_data + contribution_data + map_data + file_info + edit_names + optional_header_data
 
-    section_headers = b"".join(section.header for section in image.sections)
+    section_headers = b"".join(image.header_of(section) for section in image.sections)
     streams = {OLD_DIRECTORY: b"", TPI_STREAM: type_stream_header(), DBI_STREAM: dbi,
                IPI_STREAM: type_stream_header(), NAMES_STREAM: strings.stream(),
                SYMBOL_RECORDS: bytes(records), PUBLICS_STREAM: publics_stream,
@@ -753,7 +689,7 @@ def make_symbols(full_image, image, pdb_path, pdb_name=None, age=1):
     full_data = Path(full_image).read_bytes()
     guid = hashlib.sha256(full_data).digest()[:16]
     add_codeview_record(image, pdb_name or Path(pdb_path).name, guid, age)
-    full = Image(full_data)
+    full = Image(full_image)
     modules, publics = image_modules(full)
     attach_lines(modules, line_rows(full_image, full.image_base))
     for module in modules:
@@ -761,7 +697,7 @@ def make_symbols(full_image, image, pdb_path, pdb_name=None, age=1):
         paths = {row[2] for function in module.functions for row in function.lines}
         module.name = min((p for p in paths if posixpath.basename(p).startswith(module.name)),
                           default=module.name)
-    write_pdb(pdb_path, Image(Path(image).read_bytes()), modules, publics, guid, age)
+    write_pdb(pdb_path, Image(image), modules, publics, guid, age)
     return guid, age
 
 
