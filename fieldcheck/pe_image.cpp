@@ -1,6 +1,5 @@
 #include "fieldcheck/pe_image.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -18,13 +17,6 @@ constexpr std::uint16_t optional_magic_pe32 = 0x10b;
 constexpr std::uint16_t optional_magic_pe32_plus = 0x20b;
 constexpr std::size_t import_descriptor_size = 20;
 constexpr std::size_t export_directory_size = 40;
-constexpr std::size_t symbol_record_size = 18;
-constexpr std::size_t function_entry_size = 12;
-constexpr std::size_t debug_entry_size = 28;
-constexpr std::size_t directory_exception = 3;
-constexpr std::size_t directory_debug = 6;
-constexpr std::size_t most_directories = 16;
-constexpr std::uint8_t storage_class_file = 103;
 constexpr std::uint32_t resource_type_version = 16;
 constexpr std::uint32_t resource_subdirectory = 0x80000000u;
 constexpr std::uint32_t fixed_file_info_signature = 0xfeef04bdu;
@@ -112,63 +104,23 @@ std::optional<PeImage> PeImage::parse(std::vector<unsigned char> bytes, std::str
         return std::nullopt;
     }
     image.header_size_ = image.u32(optional + 60);
-    HeaderLayout& layout = image.layout_;
-    layout.pe_header_at = pe;
-    layout.optional_header_at = optional;
-    layout.section_count_at = coff + 2;
-    layout.symbol_table_at = image.u32(coff + 8);
-    layout.symbol_count = image.u32(coff + 12);
-    layout.initialized_data_size_at = optional + 8;
-    layout.image_base = image.wide_ ? image.u64(optional + 24) : image.u32(optional + 28);
-    layout.section_alignment = image.u32(optional + 32);
-    layout.file_alignment = image.u32(optional + 36);
-    layout.image_size_at = optional + 56;
-    layout.headers_size = image.header_size_;
-    layout.checksum_at = optional + 64;
     const std::size_t directory_count =
-        std::min({std::size_t{image.u32(directory_count_at)},
-                  (optional + optional_size - directories_at) / 8, most_directories});
-    for (std::size_t k = 0; k < directory_count; ++k) {
-        const std::size_t at = directories_at + 8 * k;
-        image.directories_.push_back({at, image.u32(at), image.u32(at + 4)});
-    }
+        std::min<std::size_t>(image.u32(directory_count_at),
+                              (optional + optional_size - directories_at) / 8);
     Directory* wanted[] = {&image.export_, &image.import_, &image.resource_};
-    for (std::size_t k = 0; k < 3 && k < directory_count; ++k)
-        *wanted[k] = {image.directories_[k].rva, image.directories_[k].size};
+    for (std::size_t k = 0; k < 3 && k < directory_count; ++k) {
+        wanted[k]->rva = image.u32(directories_at + 8 * k);
+        wanted[k]->size = image.u32(directories_at + 8 * k + 4);
+    }
     const std::size_t sections = optional + optional_size;
     if ((b.size() - sections) / section_header_size < section_count) {
         error = "has a cut-off section table";
         return std::nullopt;
     }
-    layout.section_table_at = sections;
-    // The string table follows the symbol table; it names the long section names.
-    const std::uint64_t strings_at =
-        layout.symbol_table_at + std::uint64_t{symbol_record_size} * layout.symbol_count;
-    if (layout.symbol_table_at != 0 && strings_at <= b.size() && b.size() - strings_at >= 4) {
-        const std::size_t size = image.u32(static_cast<std::size_t>(strings_at));
-        if (size >= 4 && size <= b.size() - strings_at) {
-            image.strings_at_ = static_cast<std::size_t>(strings_at);
-            image.strings_size_ = size;
-        }
-    }
     for (std::size_t k = 0; k < section_count; ++k) {
         const std::size_t at = sections + k * section_header_size;
-        SectionHeader section;
-        for (std::size_t j = at; j < at + 8 && b[j] != 0; ++j)
-            section.name.push_back(static_cast<char>(b[j]));
-        if (section.name.size() > 1 && section.name[0] == '/' &&
-            section.name.find_first_not_of("0123456789", 1) == std::string::npos) {
-            if (auto long_name = image.coff_string(
-                    static_cast<std::uint32_t>(std::stoul(section.name.substr(1)))))
-                section.name = std::move(*long_name);
-        }
-        section.header_at = at;
-        section.virtual_size = image.u32(at + 8);
-        section.virtual_address = image.u32(at + 12);
-        section.raw_size = image.u32(at + 16);
-        section.raw_offset = image.u32(at + 20);
-        section.characteristics = image.u32(at + 36);
-        image.sections_.push_back(std::move(section));
+        image.sections_.push_back({image.u32(at + 12), image.u32(at + 8), image.u32(at + 20),
+                                   image.u32(at + 16)});
     }
     // A cut-off copy would otherwise look like a module that exports nothing.
     for (const Directory* directory : {&image.export_, &image.import_}) {
@@ -217,7 +169,7 @@ std::uint64_t PeImage::u64(std::size_t offset) const {
 std::optional<std::size_t> PeImage::offset_of(std::uint32_t rva, std::size_t length) const {
     std::optional<std::size_t> offset;
     if (rva < header_size_) offset = rva;
-    for (const SectionHeader& s : sections_) {
+    for (const Section& s : sections_) {
         if (rva >= s.virtual_address && rva - s.virtual_address < s.raw_size) {
             offset = std::size_t{s.raw_offset} + (rva - s.virtual_address);
             // What lies in the section's memory beyond its bytes in the file is not here.
@@ -239,126 +191,6 @@ std::optional<std::string> PeImage::text_at(std::uint32_t rva) const {
         text.push_back(static_cast<char>(bytes_[k]));
     }
     return std::nullopt;
-}
-
-std::optional<std::string> PeImage::coff_string(std::uint32_t offset) const {
-    if (offset < 4 || offset >= strings_size_) return std::nullopt;
-    std::string text;
-    for (std::size_t k = strings_at_ + offset; k < strings_at_ + strings_size_; ++k) {
-        if (bytes_[k] == 0) return text;
-        if (text.size() == longest_name) return std::nullopt;
-        text.push_back(static_cast<char>(bytes_[k]));
-    }
-    return std::nullopt;
-}
-
-std::optional<std::pair<std::size_t, std::size_t>> PeImage::directory_bytes(std::size_t index) const {
-    if (index >= directories_.size() || directories_[index].size == 0)
-        return std::pair<std::size_t, std::size_t>{0, 0};
-    const auto at = offset_of(directories_[index].rva, directories_[index].size);
-    if (!at) return std::nullopt;
-    return std::pair<std::size_t, std::size_t>{*at, directories_[index].size};
-}
-
-std::optional<std::vector<CoffSymbol>> PeImage::symbols(std::string& error) const {
-    std::vector<CoffSymbol> symbols;
-    const std::size_t count = layout_.symbol_count;
-    if (layout_.symbol_table_at == 0 || count == 0) return symbols;
-    if (count > most_symbols) {
-        error = "is damaged: its symbol table claims " + std::to_string(count) +
-                " records, more than " + std::to_string(most_symbols);
-        return std::nullopt;
-    }
-    const std::size_t table = layout_.symbol_table_at;
-    if (table > bytes_.size() || (bytes_.size() - table) / symbol_record_size < count) {
-        error = "is cut off or damaged: its symbol table lies outside the file";
-        return std::nullopt;
-    }
-    std::size_t name_bytes = 0;
-    for (std::size_t index = 0; index < count;) {
-        const std::size_t at = table + index * symbol_record_size;
-        CoffSymbol symbol;
-        symbol.index = index;
-        if (u32(at) == 0) {
-            auto name = coff_string(u32(at + 4));
-            if (!name) {
-                error = "is damaged: its symbol table names a string outside its string table";
-                return std::nullopt;
-            }
-            symbol.name = std::move(*name);
-        } else {
-            for (std::size_t j = at; j < at + 8 && bytes_[j] != 0; ++j)
-                symbol.name.push_back(static_cast<char>(bytes_[j]));
-        }
-        symbol.value = u32(at + 8);
-        symbol.section = static_cast<std::int16_t>(u16(at + 12));
-        symbol.type = u16(at + 14);
-        symbol.storage_class = bytes_[at + 16];
-        symbol.aux_count = bytes_[at + 17];
-        if (symbol.storage_class == storage_class_file) {
-            // The name fills the auxiliary records, or, where their first four bytes are
-            // zero, lies in the string table.
-            const std::size_t aux = at + symbol_record_size;
-            const std::size_t aux_end =
-                std::min(aux + symbol_record_size * symbol.aux_count, bytes_.size());
-            if (symbol.aux_count > 0 && aux_end - aux >= 8 && u32(aux) == 0) {
-                symbol.file_name = coff_string(u32(aux + 4)).value_or("");
-            } else {
-                for (std::size_t j = aux; j < aux_end && bytes_[j] != 0; ++j)
-                    symbol.file_name.push_back(static_cast<char>(bytes_[j]));
-            }
-            if (symbol.file_name.empty()) symbol.file_name = "?";
-        }
-        name_bytes += symbol.name.size() + symbol.file_name.size() + 2;
-        if (name_bytes > most_symbol_name_bytes) {
-            error = "is damaged: its symbol table holds more than " +
-                    std::to_string(most_symbol_name_bytes) + " bytes of names";
-            return std::nullopt;
-        }
-        index += 1 + std::size_t{symbol.aux_count};
-        symbols.push_back(std::move(symbol));
-    }
-    return symbols;
-}
-
-std::optional<std::vector<FunctionEntry>> PeImage::functions(std::string& error) const {
-    const auto table = directory_bytes(directory_exception);
-    if (!table) {
-        error = "is cut off or damaged: its function table lies outside the file";
-        return std::nullopt;
-    }
-    const std::size_t count = table->second / function_entry_size;
-    if (count > most_functions) {
-        error = "is damaged: its function table claims " + std::to_string(count) +
-                " entries, more than " + std::to_string(most_functions);
-        return std::nullopt;
-    }
-    std::vector<FunctionEntry> entries;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t at = table->first + k * function_entry_size;
-        entries.push_back({u32(at), u32(at + 4), u32(at + 8)});
-    }
-    return entries;
-}
-
-std::optional<std::vector<DebugEntry>> PeImage::debug_entries(std::string& error) const {
-    const auto table = directory_bytes(directory_debug);
-    if (!table) {
-        error = "is cut off or damaged: its debug directory lies outside the file";
-        return std::nullopt;
-    }
-    const std::size_t count = table->second / debug_entry_size;
-    if (count > most_debug_entries) {
-        error = "is damaged: its debug directory claims " + std::to_string(count) +
-                " entries, more than " + std::to_string(most_debug_entries);
-        return std::nullopt;
-    }
-    std::vector<DebugEntry> entries;
-    for (std::size_t k = 0; k < count; ++k) {
-        const std::size_t at = table->first + k * debug_entry_size;
-        entries.push_back({u32(at + 12), u32(at + 16), u32(at + 20), u32(at + 24)});
-    }
-    return entries;
 }
 
 bool PeImage::read_imports(NameBudget& budget, std::string& error) {

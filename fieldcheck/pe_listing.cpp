@@ -17,56 +17,62 @@
 // A file that the reader refuses gives "refused <reason>" and exit code 1.
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "fieldcheck/pe_image.h"
+#include "fieldcheck/pe_layout.h"
 
 namespace {
 
 using namespace vlx::fieldcheck;
 
-int print_layout(const PeImage& image) {
-    std::string error;
-    const auto symbols = image.symbols(error);
-    const auto functions = symbols ? image.functions(error) : std::nullopt;
-    const auto debug = functions ? image.debug_entries(error) : std::nullopt;
-    if (!debug) {
+int print_layout(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                           std::istreambuf_iterator<char>()};
+    std::string error = "cannot be opened";
+    const auto layout = file ? PeLayout::parse(bytes, error) : std::nullopt;
+    if (!layout) {
         std::printf("refused %s\n", error.c_str());
         return 1;
     }
-    const HeaderLayout& layout = image.layout();
+    const HeaderFields& f = layout->fields;
     const std::pair<const char*, unsigned long long> fields[] = {
-        {"format_pe32_plus", image.architecture().find("PE32+") != std::string::npos},
-        {"pe_header_at", layout.pe_header_at},
-        {"optional_header_at", layout.optional_header_at},
-        {"section_table_at", layout.section_table_at},
-        {"section_count_at", layout.section_count_at},
-        {"initialized_data_size_at", layout.initialized_data_size_at},
-        {"image_size_at", layout.image_size_at},
-        {"checksum_at", layout.checksum_at},
-        {"image_base", layout.image_base},
-        {"section_alignment", layout.section_alignment},
-        {"file_alignment", layout.file_alignment},
-        {"headers_size", layout.headers_size},
-        {"symbol_table_at", layout.symbol_table_at},
-        {"symbol_count", layout.symbol_count},
+        {"pe32_plus", f.pe32_plus},
+        {"pe_header_at", f.pe_header_at},
+        {"optional_header_at", f.optional_header_at},
+        {"section_table_at", f.section_table_at},
+        {"section_count_at", f.section_count_at},
+        {"initialized_data_size_at", f.initialized_data_size_at},
+        {"image_size_at", f.image_size_at},
+        {"checksum_at", f.checksum_at},
+        {"image_base", f.image_base},
+        {"section_alignment", f.section_alignment},
+        {"file_alignment", f.file_alignment},
+        {"headers_size", f.headers_size},
+        {"symbol_table_at", f.symbol_table_at},
+        {"symbol_count", f.symbol_count},
     };
     for (const auto& [name, value] : fields) std::printf("field %s %llu\n", name, value);
-    for (std::size_t k = 0; k < image.directories().size(); ++k) {
-        const DataDirectory& d = image.directories()[k];
+    for (std::size_t k = 0; k < layout->directories.size(); ++k) {
+        const DataDirectory& d = layout->directories[k];
         std::printf("directory %zu %zu %u %u\n", k, d.entry_at, d.rva, d.size);
     }
-    for (const SectionHeader& s : image.sections())
+    for (const SectionHeader& s : layout->sections)
         std::printf("section %zu %u %u %u %u %u %s\n", s.header_at, s.virtual_size,
                     s.virtual_address, s.raw_size, s.raw_offset, s.characteristics, s.name.c_str());
-    for (const CoffSymbol& s : *symbols) {
+    for (const CoffSymbol& s : layout->symbols) {
         std::printf("symbol %zu %u %d %u %u %u %s\n", s.index, s.value, s.section, s.type,
                     s.storage_class, s.aux_count, s.name.c_str());
         if (!s.file_name.empty()) std::printf("source %zu %s\n", s.index, s.file_name.c_str());
     }
-    for (const FunctionEntry& f : *functions)
-        std::printf("function %u %u %u\n", f.begin, f.end, f.unwind);
-    for (const DebugEntry& d : *debug)
+    for (const FunctionEntry& e : layout->functions)
+        std::printf("function %u %u %u\n", e.begin, e.end, e.unwind);
+    for (const DebugEntry& d : layout->debug_entries)
         std::printf("debug %u %u %u %u\n", d.type, d.size, d.rva, d.raw_offset);
     return 0;
 }
@@ -79,13 +85,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: pe_listing [--layout] FILE\n");
         return 2;
     }
+    if (layout) return print_layout(argv[2]);
     std::string error;
-    const auto image = PeImage::read(argv[argc - 1], error);
+    const auto image = PeImage::read(argv[1], error);
     if (!image) {
         std::printf("refused %s\n", error.c_str());
         return 1;
     }
-    if (layout) return print_layout(*image);
     std::printf("architecture %s\nx64 %s\n", image->architecture().c_str(),
                 image->is_x64() ? "yes" : "no");
     for (const ImportedDll& dll : image->imports())

@@ -1,20 +1,38 @@
-// The field check's reader of Windows DLLs on any bytes: a damaged or hostile file gives
-// an error text or an image whose tables stay within the reader's limits, never a crash,
-// a read outside the file or an exhausted memory.
+// The field check's reader of Windows DLLs, and the reader of their layout, on any bytes:
+// a damaged or hostile file gives an error text or an image whose tables stay within the
+// readers' limits, never a crash, a read outside the file or an exhausted memory.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fieldcheck/pe_image.h"
+#include "fieldcheck/pe_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vlx::fieldcheck;
+    const std::vector<unsigned char> bytes(data, data + size);
     std::string error;
-    const auto image = PeImage::parse(std::vector<unsigned char>(data, data + size), error);
+    const auto image = PeImage::parse(bytes, error);
     if (!image) {
         if (error.empty()) std::abort();  // a refusal always says why
         return 0;
+    }
+    std::string layout_error;
+    if (const auto layout = PeLayout::parse(bytes, layout_error)) {
+        std::size_t symbol_bytes = 0;
+        for (const CoffSymbol& symbol : layout->symbols)
+            symbol_bytes += symbol.name.size() + symbol.file_name.size() + 2;
+        if (layout->symbols.size() > most_symbols || symbol_bytes > most_symbol_name_bytes ||
+            layout->functions.size() > most_functions ||
+            layout->debug_entries.size() > most_debug_entries || layout->directories.size() > 16)
+            std::abort();
+        for (const SectionHeader& section : layout->sections)
+            if (section.header_at + 40 > size) std::abort();
+        for (const DataDirectory& directory : layout->directories)
+            if (directory.entry_at + 8 > size) std::abort();
+    } else if (layout_error.empty()) {
+        std::abort();
     }
     std::size_t names = image->exported_names().size(), bytes = 0;
     for (const std::string& name : image->exported_names()) bytes += name.size() + 1;

@@ -53,7 +53,7 @@ class Image:
     def __init__(self, path):
         self.data = bytearray(Path(path).read_bytes())
         layout = pe_listing.layout(path)
-        if not layout.fields["format_pe32_plus"]:
+        if not layout.fields["pe32_plus"]:
             raise ValueError("not a 64-bit image")
         self.fields = layout.fields
         self.image_base = layout.fields["image_base"]

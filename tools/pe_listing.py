@@ -17,8 +17,8 @@ from dataclasses import dataclass
 from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
-SOURCES = [SOURCE / "fieldcheck" / "pe_image.cpp", SOURCE / "fieldcheck" / "pe_listing.cpp"]
-HEADERS = [SOURCE / "fieldcheck" / "pe_image.h"]
+SOURCES = [SOURCE / "fieldcheck" / name for name in ("pe_image.cpp", "pe_layout.cpp", "pe_listing.cpp")]
+HEADERS = [SOURCE / "fieldcheck" / name for name in ("pe_image.h", "pe_layout.h")]
 
 
 class Refused(ValueError):

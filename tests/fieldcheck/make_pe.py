@@ -16,6 +16,10 @@ Kinds:
                  takes but 64 MB of names
   i386           a 32-bit x86 DLL (COFF machine i386, PE32)
   arm64          an ARM64 DLL (PE32+)
+  symbols        the plain DLL with what a linked image with its debug information holds
+                 beyond it: a COFF symbol table and string table (SYMBOLS below), its
+                 section named by the string table, a function table (FUNCTIONS) and a
+                 debug directory of one CodeView entry (DEBUG)
 """
 import struct
 import sys
@@ -71,13 +75,19 @@ def export_block(data, names, claimed=None, names_table=None):
     return directory, 40
 
 
-def image(machine="amd64", wide=True, imports=None, exports=None, aliased_names=None):
+def image(machine="amd64", wide=True, imports=None, exports=None, aliased_names=None,
+          symbols=None, functions=None, debug=None):
     data = Data(SECTION_ALIGN)
     directories = [(0, 0)] * 16
     if exports is not None:
         directories[0] = export_block(data, exports)
     if imports is not None:
         directories[1] = import_block(data, wide, "nlw6i27de_nag.dll", imports)
+    if functions is not None:
+        table = b"".join(struct.pack("<III", *entry) for entry in functions)
+        directories[3] = (data.put(table), len(table))
+    if debug is not None:
+        directories[6] = (data.put(struct.pack("<IIHHIIII", 0, 0, 0, 0, *debug)), 28)
     sections = [(data.rva, data.bytes)]
     if aliased_names is not None:
         # The name table: one 4 KiB block of pointers, all to one 4000-byte name, mapped
@@ -90,10 +100,38 @@ def image(machine="amd64", wide=True, imports=None, exports=None, aliased_names=
         sections = [(data.rva, data.bytes)]
         for k in range(copies):
             sections.append((block_rva + k * 4096, block if k == 0 else None))
-    return layout(machine, wide, directories, sections)
+    return layout(machine, wide, directories, sections, symbols)
 
 
-def layout(machine, wide, directories, sections):
+def symbol_table(symbols):
+    """The COFF symbol table and string table of symbols, and the string table's offset of
+    LONG_SECTION_NAME. A name longer than eight bytes lies in the string table; a .file
+    record's source name fills its auxiliary records, or lies in the string table where
+    it is given as ("strings", name)."""
+    strings = bytearray(4)
+
+    def string(text):
+        strings.extend(text.encode() + b"\0")
+        return len(strings) - len(text) - 1
+
+    section_name = string(LONG_SECTION_NAME)
+    records = bytearray()
+    for name, value, section, type_, storage_class, source in symbols:
+        raw = name.encode()
+        field = raw.ljust(8, b"\0") if len(raw) <= 8 else struct.pack("<II", 0, string(name))
+        if source is None:
+            aux = b""
+        elif isinstance(source, tuple):
+            aux = struct.pack("<II", 0, string(source[1])).ljust(18, b"\0")
+        else:
+            aux = source.encode().ljust((len(source) + 17) // 18 * 18, b"\0")
+        records += struct.pack("<8sIhHBB", field, value, section, type_, storage_class,
+                               len(aux) // 18) + aux
+    struct.pack_into("<I", strings, 0, len(strings))
+    return bytes(records), bytes(strings), section_name
+
+
+def layout(machine, wide, directories, sections, symbols=None):
     optional_size = (112 if wide else 96) + 16 * 8
     headers = 0x40 + 4 + 20 + optional_size + 40 * len(sections)
     headers_size = (headers + FILE_ALIGN - 1) // FILE_ALIGN * FILE_ALIGN
@@ -113,7 +151,10 @@ def layout(machine, wide, directories, sections):
     dos = bytearray(0x40)
     dos[0:2] = b"MZ"
     struct.pack_into("<I", dos, 0x3C, 0x40)
-    coff = struct.pack("<HHIIIHH", MACHINES[machine], len(table), 0, 0, 0, optional_size, 0x2022)
+    records, strings, section_name = symbol_table(symbols) if symbols else (b"", b"", None)
+    symbols_at = headers_size + len(raw) if symbols else 0
+    coff = struct.pack("<HHIIIHH", MACHINES[machine], len(table), 0, symbols_at,
+                       len(records) // 18, optional_size, 0x2022)
     if wide:
         optional = struct.pack("<HBBIIIIIQIIHHHHHHIIIIHHQQQQII", 0x20B, 2, 0, 0, 0, 0, 0, 0,
                                0x180000000, SECTION_ALIGN, FILE_ALIGN, 6, 0, 0, 0, 6, 0, 0,
@@ -127,12 +168,25 @@ def layout(machine, wide, directories, sections):
     optional += b"".join(struct.pack("<II", rva, size) for rva, size in directories)
     assert len(optional) == optional_size
     section_table = b"".join(
-        struct.pack("<8sIIIIIIHHI", b".data%d" % k, vsize, rva, rsize, roff, 0, 0, 0, 0,
-                    0xC0000040)
+        struct.pack("<8sIIIIIIHHI", b"/%d" % section_name if section_name and k == 0
+                    else b".data%d" % k, vsize, rva, rsize, roff, 0, 0, 0, 0, 0xC0000040)
         for k, (rva, vsize, roff, rsize) in enumerate(table))
     head = dos + b"PE\0\0" + coff + optional + section_table
-    return bytes(head + bytes(headers_size - len(head)) + raw)
+    return bytes(head + bytes(headers_size - len(head)) + raw + records + strings)
 
+
+# The symbols kind: (name, value, section, type, storage class, source of a .file record).
+LONG_SECTION_NAME = ".data_with_a_long_name"
+SYMBOLS = [
+    (".file", 0, -2, 0, 103, "fixture.c"),
+    ("short", 0x10, 1, 0x20, 2, None),
+    ("a_static_function_named_in_the_strings", 0x40, 1, 0x20, 3, None),
+    (".file", 0, -2, 0, 103, ("strings", "sources/with/a/long/path/second.cpp")),
+    (".file", 0, -2, 0, 103, "a_source_name_that_fills_its_records.c"[:36]),
+    ("undefined", 0, 0, 0, 2, None),
+]
+FUNCTIONS = [(0x1010, 0x1030, 0x1200), (0x1040, 0x1080, 0x1208)]
+DEBUG = (2, 24, 0x1300, 0x5300)  # type CodeView, size, RVA, file offset
 
 KINDS = {
     "plain": lambda: image(imports=["X04AAF", "DTRSV"], exports=["ONE", "TWO"]),
@@ -141,6 +195,8 @@ KINDS = {
     "long_names": lambda: image(imports=["X04AAF"], aliased_names=16),
     "i386": lambda: image(machine="i386", wide=False, imports=["X04AAF"], exports=["ONE"]),
     "arm64": lambda: image(machine="arm64", imports=["X04AAF"], exports=["ONE"]),
+    "symbols": lambda: image(imports=["X04AAF", "DTRSV"], exports=["ONE", "TWO"], symbols=SYMBOLS,
+                             functions=FUNCTIONS, debug=DEBUG),
 }
 
 
