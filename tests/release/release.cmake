@@ -1,6 +1,20 @@
 # The release: in the Windows tree, the DLL's version resource read back under Wine and the
 # package's refusal of the stand-in module; in the Linux tree, the package built twice to
-# the same bytes, and the guard that every test docs/behaviour.md names exists.
+# the same bytes, and the guard that every test docs/behaviour.md names exists. In both,
+# the layout that the symbols writer takes from the PE reader (pe_layout.sh): in the Linux
+# tree (not the sanitizer trees: it is Python) on hand-made images, in the Windows tree on
+# the built DLL.
+set(pe_layout_cases)
+if(WIN32)
+  vlx_script_cases(pe_layout_cases ${CMAKE_CURRENT_LIST_DIR}/pe_layout.sh windows)
+elseif(NOT VLX_SANITIZE)
+  vlx_script_cases(pe_layout_cases ${CMAKE_CURRENT_LIST_DIR}/pe_layout.sh linux)
+endif()
+foreach(case IN LISTS pe_layout_cases)
+  add_test(NAME pe_layout.${case}
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/pe_layout.sh ${case} ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_CURRENT_BINARY_DIR}/pe-layout/${case} $<TARGET_FILE:vlxnum>)
+endforeach()
 if(WIN32)
   vlx_test_program(version_resource_test ${CMAKE_CURRENT_LIST_DIR}/version_resource_test.cpp)
   target_link_libraries(version_resource_test PRIVATE version)
