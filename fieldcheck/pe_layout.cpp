@@ -88,17 +88,26 @@ std::optional<std::size_t> offset_of(const PeLayout& layout, std::size_t file_si
 }
 
 // Where the entries of data directory index lie and how many there are of entry_size
-// bytes: none when the image has no such table, nothing when it lies outside the file.
-std::optional<std::pair<std::size_t, std::size_t>> directory_entries(const PeLayout& layout,
-                                                                     std::size_t file_size,
-                                                                     std::size_t index,
-                                                                     std::size_t entry_size) {
+// bytes, up to most: none when the image has no such table; nothing, with the reason in
+// error, when it claims more entries or lies outside the file.
+std::optional<std::pair<std::size_t, std::size_t>> directory_entries(
+    const PeLayout& layout, std::size_t file_size, std::size_t index, std::size_t entry_size,
+    std::size_t most, const char* table, std::string& error) {
     if (index >= layout.directories.size() || layout.directories[index].size == 0)
         return std::pair<std::size_t, std::size_t>{0, 0};
     const DataDirectory& d = layout.directories[index];
+    const std::size_t count = d.size / entry_size;
+    if (count > most) {
+        error = std::string("is damaged: its ") + table + " claims " + std::to_string(count) +
+                " entries, more than " + std::to_string(most);
+        return std::nullopt;
+    }
     const auto at = offset_of(layout, file_size, d.rva, d.size);
-    if (!at) return std::nullopt;
-    return std::pair<std::size_t, std::size_t>{*at, d.size / entry_size};
+    if (!at) {
+        error = std::string("is cut off or damaged: its ") + table + " lies outside the file";
+        return std::nullopt;
+    }
+    return std::pair<std::size_t, std::size_t>{*at, count};
 }
 
 bool read_symbols(const Bytes& bytes, const StringTable& strings, PeLayout& layout,
@@ -227,31 +236,17 @@ std::optional<PeLayout> PeLayout::parse(const std::vector<unsigned char>& file,
     }
     if (!read_symbols(bytes, strings, layout, error)) return std::nullopt;
 
-    const auto functions =
-        directory_entries(layout, bytes.size(), directory_exception, function_entry_size);
-    if (!functions) {
-        error = "is cut off or damaged: its function table lies outside the file";
-        return std::nullopt;
-    }
-    if (functions->second > most_functions) {
-        error = "is damaged: its function table claims " + std::to_string(functions->second) +
-                " entries, more than " + std::to_string(most_functions);
-        return std::nullopt;
-    }
+    const auto functions = directory_entries(layout, bytes.size(), directory_exception,
+                                             function_entry_size, most_functions,
+                                             "function table", error);
+    if (!functions) return std::nullopt;
     for (std::size_t k = 0; k < functions->second; ++k) {
         const std::size_t at = functions->first + k * function_entry_size;
         layout.functions.push_back({bytes.u32(at), bytes.u32(at + 4), bytes.u32(at + 8)});
     }
-    const auto debug = directory_entries(layout, bytes.size(), directory_debug, debug_entry_size);
-    if (!debug) {
-        error = "is cut off or damaged: its debug directory lies outside the file";
-        return std::nullopt;
-    }
-    if (debug->second > most_debug_entries) {
-        error = "is damaged: its debug directory claims " + std::to_string(debug->second) +
-                " entries, more than " + std::to_string(most_debug_entries);
-        return std::nullopt;
-    }
+    const auto debug = directory_entries(layout, bytes.size(), directory_debug, debug_entry_size,
+                                         most_debug_entries, "debug directory", error);
+    if (!debug) return std::nullopt;
     for (std::size_t k = 0; k < debug->second; ++k) {
         const std::size_t at = debug->first + k * debug_entry_size;
         layout.debug_entries.push_back(

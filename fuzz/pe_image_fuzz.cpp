@@ -11,15 +11,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace vlx::fieldcheck;
-    const std::vector<unsigned char> bytes(data, data + size);
+    const std::vector<unsigned char> file(data, data + size);
     std::string error;
-    const auto image = PeImage::parse(bytes, error);
+    const auto image = PeImage::parse(file, error);
     if (!image) {
         if (error.empty()) std::abort();  // a refusal always says why
         return 0;
     }
     std::string layout_error;
-    if (const auto layout = PeLayout::parse(bytes, layout_error)) {
+    if (const auto layout = PeLayout::parse(file, layout_error)) {
         std::size_t symbol_bytes = 0;
         for (const CoffSymbol& symbol : layout->symbols)
             symbol_bytes += symbol.name.size() + symbol.file_name.size() + 2;
