@@ -316,6 +316,37 @@ def own_section(row, reference, title):
             argument_cells(a, reference) for a in reference.arguments] + [""]
 
 
+def listed(names):
+    """`A`, `B` and `C`."""
+    quoted = [f"`{name}`" for name in names]
+    return quoted[0] if len(quoted) == 1 else ", ".join(quoted[:-1]) + " and " + quoted[-1]
+
+
+def state_section(t):
+    """Which routines touch each state kept between calls, from the state rows of the
+    routines done here and the failure indicators of the pass-through rows."""
+    passthrough = [row for _, rows in t.passthrough for row in rows]
+    without_indicator = sorted(row.name for row in passthrough if not row.ifail)
+    touching = {kind: sorted(row.name for row in t.own if kind in t.references[row.name].state)
+                for kind in STATE_WORDS}
+    stateless = sorted(row.name for row in t.own if not t.references[row.name].state)
+    first_call = [name for name in touching["first-call"] if name != "GETIFA"]
+    cells = {kind: listed(names) for kind, names in touching.items()}
+    cells["first-call"] = (
+        f"`GETIFA`; the {len(passthrough) - len(without_indicator)} routines that forward to a "
+        f"module routine with a failure indicator (every \"forwards to\" routine above but "
+        f"the {len(without_indicator)} without one: {listed(without_indicator)}); and of the "
+        f"routines done here {listed(first_call)}")
+    return ["## State between calls", "",
+            "Calls that touch one state must come from one thread at a time; "
+            "`docs/deploying.md` (\"Threads\") says how a host keeps to that and why its "
+            "first `GETIFA` call must return before any other thread calls the library. The "
+            "routines done here that keep nothing between calls are "
+            f"{listed(stateless)}; a pass-through routine keeps nothing of its own.", "",
+            "| state | routines that touch it |", "|---|---|"] + [
+            f"| {STATE_WORDS[kind]} | {cells[kind]} |" for kind in STATE_WORDS] + [""]
+
+
 def reference_page(t):
     """docs/routines.md up to its list of the module's imports, which
     fieldcheck/gen_import_users.py adds from the library's objects."""
@@ -375,6 +406,7 @@ def reference_page(t):
             lines.append(f"| `{name}` | {what} | {arguments} | {preset} | {lengths} | "
                          f"{result} | {sizes} |")
         lines.append("")
+    lines += state_section(t)
     lines += ["## Arguments of the routines done here", "",
               "Direction: in, read only; out, written; in/out, read and written; handed on, "
               "passed to the module routine without being read here. A failure indicator's "
