@@ -111,13 +111,16 @@ double one_sided_tail(int n, double d) {
     return d * sum;
 }
 // Where the one-sided tail stands in, and the size of sqrt(n) d below which it is not tried
-// (its bound exp(-2 n d^2) is above the limit there): up to 10^4, where the band recursion
-// costs little, while the error p^2/2 is below 5e-17; beyond, while it is below 2e-14.
+// (the tail is above the limit there, and its n terms would be formed for nothing): up to
+// 10^4, where the band recursion costs little, while the error p^2/2 is below 5e-17 (its
+// bound exp(-2 n d^2) is above 1e-8 below 2.95); beyond, while it is below 2e-14. There
+// the tail itself reaches 2e-7 only at sqrt(n) d = 2.7753 (n = 10001), 2.7766 (10^5) and
+// 2.7770 (10^6), rising with n, so below 2.775 it is never taken.
 struct OneSidedLimit {
     double largest_tail, screen;
 };
 constexpr OneSidedLimit one_sided_limit_small{1e-8, 2.95};
-constexpr OneSidedLimit one_sided_limit_large{2e-7, 2.7};
+constexpr OneSidedLimit one_sided_limit_large{2e-7, 2.775};
 constexpr int largest_small_one_sided_size = 10000;
 
 // The terms of Pelz and Good's expansion of P(sqrt(n) D(n) <= x) beyond Kolmogorov's K(x):

@@ -190,20 +190,60 @@ void convolve(const std::vector<Wide>& kernel, const In* in, Wide* out, int coun
     }
 }
 
-// out <- T in over the window, in long double with the kernels' double-double terms.
-void apply_period(const std::vector<Wide>& first, const std::vector<Wide>& second,
-                  const double* in, Wide* out, int width, std::vector<Wide>& work) {
+// The map of one period over the window, in long double with the kernels' double-double
+// terms. The two steps compose into one convolution by joined = first * second at every
+// output but the last: only there can the first step's mass beyond the upper bound (lost
+// before the second step spreads it) have reached, as the second step must then move it at
+// least one place; top holds those moves' share. joined ends where its terms fall below
+// the smaller of the two kernels' last terms (their own tolerance); a period of two steps
+// costs about 1/k! > tolerance taps this way, where the two steps cost the sum of theirs.
+struct PeriodMap {
+    std::vector<Wide> first, second, joined, top;
+};
+
+PeriodMap period_map(const PeriodKernels& kernels) {
+    PeriodMap map;
+    for (const wide::DoubleDouble& t : kernels.first) map.first.push_back(Wide(t.hi) + Wide(t.lo));
+    for (const wide::DoubleDouble& k : kernels.second) map.second.push_back(Wide(k.hi) + Wide(k.lo));
+    if (map.first.empty() || map.second.empty()) return map;
+    const std::size_t length = map.first.size() + map.second.size() - 1;
+    map.joined.assign(length, 0.0L);
+    map.top.assign(length, 0.0L);
+    for (std::size_t k = 0; k < map.second.size(); ++k)
+        for (std::size_t t = 0; t < map.first.size(); ++t) {
+            const Wide term = map.second[k] * map.first[t];
+            map.joined[k + t] += term;
+            if (k >= 1) map.top[k + t] += term;
+        }
+    const Wide smallest = std::min(map.first.back(), map.second.back());
+    std::size_t kept = length;
+    while (kept > 1 && map.joined[kept - 1] < smallest) --kept;
+    map.joined.resize(kept);
+    return map;
+}
+
+// out <- T in over the window.
+void apply_period(const PeriodMap& map, const double* in, Wide* out, int width, std::vector<Wide>& work) {
     work.assign(std::size_t(width) + 1, 0.0L);
-    if (first.empty()) std::copy(in, in + width, work.begin());
-    else convolve(first, in, work.data(), width);
+    if (!map.joined.empty()) {
+        // out[y] = sum_u joined[u] in[y + 1 - u] below the last, the frame moving by one.
+        convolve(map.joined, in, work.data(), width);
+        std::copy(work.begin() + 1, work.begin() + width, out);
+        Wide last = 0.0L;
+        for (int u = 1; u <= width && u < int(map.top.size()); ++u) last += map.top[u] * in[width - u];
+        out[width - 1] = last;
+        return;
+    }
+    if (map.first.empty()) std::copy(in, in + width, work.begin());
+    else convolve(map.first, in, work.data(), width);
     // The upper bound admits width from here on; the second step ends on [1, width], and
     // the frame moves by one: out[y] = sum_k second[k] work[y + 1 - k].
-    if (second.empty()) {
+    if (map.second.empty()) {
         std::copy(work.begin() + 1, work.begin() + 1 + width, out);
         return;
     }
     std::vector<Wide> full(std::size_t(width) + 1);
-    convolve(second, work.data(), full.data(), width + 1);
+    convolve(map.second, work.data(), full.data(), width + 1);
     std::copy(full.begin() + 1, full.end(), out);
 }
 
@@ -421,9 +461,7 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
     }
 
     ExtendedPrecision extended;
-    std::vector<Wide> first(kernels.first.size()), second(kernels.second.size());
-    for (std::size_t t = 0; t < first.size(); ++t) first[t] = Wide(kernels.first[t].hi) + Wide(kernels.first[t].lo);
-    for (std::size_t k = 0; k < second.size(); ++k) second[k] = Wide(kernels.second[k].hi) + Wide(kernels.second[k].lo);
+    const PeriodMap map = period_map(kernels);
 
     // Q^T Q (the identity but for the last bits, which the power would multiply), Q^T T Q
     // and Q^T counts.
@@ -435,7 +473,7 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
     std::vector<Wide> mapped(width), work;
     std::vector<double> mapped_high(std::size_t(dimension) * width), mapped_low(std::size_t(dimension) * width);
     for (int j = 0; j < dimension; ++j) {
-        apply_period(first, second, &basis[std::size_t(j) * width], mapped.data(), width, work);
+        apply_period(map, &basis[std::size_t(j) * width], mapped.data(), width, work);
         for (int l = 0; l < width; ++l) {
             const double h = double(mapped[l]);
             mapped_high[std::size_t(j) * width + l] = h;
