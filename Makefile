@@ -1,7 +1,7 @@
 # Wraps the CMake presets: installs what is missing, builds, tests, demonstrates.
 #   make demo   build both trees and run the demonstration host natively and under Wine
 #   make test   build the trees and run every test suite
-#   make dist   the Windows package, dist/vlxnum-<version>-win64.zip
+#   make dist   the Windows packages, dist/vlxnum-<version>-win64.zip and -symbols.zip
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -23,7 +23,12 @@ PACKAGES := \
   libeigen3-dev:/usr/include/eigen3/Eigen/Core \
   gfortran:/usr/bin/gfortran \
   gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix \
-  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/include/fuzzer/FuzzedDataProvider.h
+  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/include/fuzzer/FuzzedDataProvider.h \
+  llvm:/usr/bin/llvm-pdbutil \
+  lld:/usr/bin/lld-link \
+  clang:/usr/bin/clang \
+  osslsigncode:/usr/bin/osslsigncode \
+  openssl:/usr/bin/openssl
 
 # The peers that the benchmarks are held against; a benchmark whose peer is missing
 # runs without it and says so.
@@ -128,9 +133,14 @@ fuzz: fuzz-deps build-fuzz
 docs: build-linux
 	@cp build/linux/glue/routines.md docs/routines.md
 
-# dist/vlxnum-<version>-win64.zip from a clean build of the package's targets (build/dist/).
+# dist/vlxnum-<version>-win64.zip and -symbols.zip from a clean build of the package's
+# targets (build/dist/). SIGN_CERT and SIGN_KEY (the team's certificate and its key) sign
+# vlxnum.dll and vlxcheck.exe and verify them, against SIGN_CA (by default the system's
+# authorities), time-stamped by SIGN_TIMESTAMP (a server's URL) where it is given.
 dist: deps
-	@python3 tools/make_dist.py --jobs $(JOBS)
+	@python3 tools/make_dist.py --jobs $(JOBS) \
+	  $(if $(SIGN_CERT),--sign-cert "$(SIGN_CERT)") $(if $(SIGN_KEY),--sign-key "$(SIGN_KEY)") \
+	  $(if $(SIGN_CA),--sign-ca "$(SIGN_CA)") $(if $(SIGN_TIMESTAMP),--sign-timestamp "$(SIGN_TIMESTAMP)")
 
 clean:
 	rm -rf build dist
