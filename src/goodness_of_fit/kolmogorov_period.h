@@ -16,10 +16,8 @@
 // themselves need only double, since an error there is not raised to the power, and so do
 // the low halves of the long doubles' double-double split, a share of 2^-53 of each sum.
 // Nothing is done where long double is no wider than double.
-//
-// The spaces stay in double: (e - T) Q in double would hold the slow modes' small
-// eigenvalues to their last bit, but the counts and the spaces carry fast modes too, whose
-// share of (e - T) Q is of the order of Q itself, so its rounding would be no smaller.
+// The projection is of T itself, not of the small e - T: the spaces carry fast modes too,
+// whose share of (e - T) Q is of the order of Q, so (e - T) Q in double would lose as much.
 #include <vector>
 
 #include "goodness_of_fit/double_double.h"
