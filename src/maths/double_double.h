@@ -1,0 +1,67 @@
+// Error-free transformations of doubles, for the fast paths of the elementary functions.
+// Every step rounds to nearest in binary64 and the builds never contract a * b + c into a
+// fused multiply-add, so each function gives the same bits wherever it runs.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+namespace vlx::maths::detail {
+
+struct DoubleDouble {
+    double hi, lo;
+};
+
+// a + b exactly as s + e, when a is zero or |a| >= |b| (Dekker).
+inline DoubleDouble fast_two_sum(double a, double b) {
+    const double s = a + b;
+    return {s, b - (s - a)};
+}
+
+// a + b exactly as s + e, for any a and b (Knuth).
+inline DoubleDouble two_sum(double a, double b) {
+    const double s = a + b;
+    const double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+
+// a as hi + lo with hi holding the leading 26 bits (Veltkamp); |a| < 2^995.
+inline DoubleDouble split(double a) {
+    const double t = 134217729.0 * a;  // 2^27 + 1
+    const double hi = t - (t - a);
+    return {hi, a - hi};
+}
+
+// a * b exactly as p + e (Dekker), for |a|, |b| < 2^995 and a product that does not
+// underflow.
+inline DoubleDouble two_product(double a, double b) {
+    const double p = a * b;
+    const DoubleDouble as = split(a);
+    const DoubleDouble bs = split(b);
+    const double e = ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo;
+    return {p, e};
+}
+
+inline DoubleDouble two_square(double a) {
+    const double p = a * a;
+    const DoubleDouble as = split(a);
+    const double e = ((as.hi * as.hi - p) + 2.0 * as.hi * as.lo) + as.lo * as.lo;
+    return {p, e};
+}
+
+inline std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
+inline double from_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
+
+// 2^e for -1022 <= e <= 1023.
+inline double power_of_two(int e) { return from_bits(static_cast<std::uint64_t>(e + 1023) << 52); }
+
+// The rounding test: h + l is known to within err (> 0) of the exact value; true when
+// every value in that interval rounds to the same double, which *value then holds.
+inline bool rounds_unambiguously(double h, double l, double err, double* value) {
+    const double up = h + (l + err);
+    const double down = h + (l - err);
+    *value = up;
+    return up == down;
+}
+
+}  // namespace vlx::maths::detail

@@ -1,0 +1,16 @@
+# The elementary functions of src/maths: MPFR's correctly rounded values on random
+# arguments (a sample here, the long sweep in `make maths-sweep`), the special and the
+# hardest-to-round arguments, and the check that no source calls the platform's own.
+if(NOT WIN32)
+  find_path(MPFR_INCLUDE_DIR mpfr.h)
+  find_library(MPFR_LIBRARY mpfr)
+  find_library(GMP_LIBRARY gmp)
+endif()
+if(NOT WIN32 AND MPFR_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY)
+  add_executable(maths_mpfr_sweep ${CMAKE_CURRENT_LIST_DIR}/mpfr_sweep.cpp)
+  target_include_directories(maths_mpfr_sweep PRIVATE ${MPFR_INCLUDE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(maths_mpfr_sweep PRIVATE vlx_maths ${MPFR_LIBRARY} ${GMP_LIBRARY})
+  foreach(function IN ITEMS exp log pow)
+    add_test(NAME maths_sample.${function} COMMAND maths_mpfr_sweep ${function} 200000)
+  endforeach()
+endif()
