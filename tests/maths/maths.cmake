@@ -10,7 +10,20 @@ if(NOT WIN32 AND MPFR_INCLUDE_DIR AND MPFR_LIBRARY AND GMP_LIBRARY)
   add_executable(maths_mpfr_sweep ${CMAKE_CURRENT_LIST_DIR}/mpfr_sweep.cpp)
   target_include_directories(maths_mpfr_sweep PRIVATE ${MPFR_INCLUDE_DIR} ${CMAKE_CURRENT_LIST_DIR})
   target_link_libraries(maths_mpfr_sweep PRIVATE vlx_maths ${MPFR_LIBRARY} ${GMP_LIBRARY})
-  foreach(function IN ITEMS exp log pow)
-    add_test(NAME maths_sample.${function} COMMAND maths_mpfr_sweep ${function} 200000)
+  foreach(function IN ITEMS exp log pow expm1 log1p sin cos tan atan asin lgamma erf erfc hypot)
+    add_test(NAME maths.against_mpfr.${function} COMMAND maths_mpfr_sweep ${function} 200000)
   endforeach()
+endif()
+
+# No source of the library or the stand-in calls the platform's elementary functions
+# (checked once, in the Linux tree); the check itself refuses a sample of direct calls.
+if(NOT WIN32 AND NOT VLX_SANITIZE)
+  add_test(NAME maths.no_platform_calls
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_platform_maths.py
+                   ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/standin)
+  add_test(NAME maths.no_platform_calls_refuses_direct_calls
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check_platform_maths.py
+                   ${CMAKE_CURRENT_LIST_DIR}/fixtures/direct_calls)
+  set_tests_properties(maths.no_platform_calls_refuses_direct_calls PROPERTIES
+                       PASS_REGULAR_EXPRESSION "^(.*\n)?5 direct calls of the platform's elementary functions")
 endif()
