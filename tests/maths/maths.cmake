@@ -27,3 +27,18 @@ if(NOT WIN32 AND NOT VLX_SANITIZE)
   set_tests_properties(maths.no_platform_calls_refuses_direct_calls PROPERTIES
                        PASS_REGULAR_EXPRESSION "^(.*\n)?5 direct calls of the platform's elementary functions")
 endif()
+if(TARGET maths_mpfr_sweep)
+  add_executable(maths_find_hard_cases EXCLUDE_FROM_ALL ${CMAKE_CURRENT_LIST_DIR}/find_hard_cases.cpp)
+  target_include_directories(maths_find_hard_cases PRIVATE ${MPFR_INCLUDE_DIR} ${CMAKE_CURRENT_LIST_DIR})
+  target_link_libraries(maths_find_hard_cases PRIVATE vlx_maths ${MPFR_LIBRARY} ${GMP_LIBRARY})
+endif()
+
+# The hardest-to-round and special arguments, and pow against IEEE 754's own operations,
+# in every tree (the Windows one under Wine).
+file(READ ${CMAKE_CURRENT_LIST_DIR}/hard_cases.txt HARD_CASES)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/hard_cases.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/hard_cases.cpp @ONLY)
+vlx_test_program(maths_test ${CMAKE_CURRENT_LIST_DIR}/maths_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/hard_cases.cpp)
+target_link_libraries(maths_test PRIVATE vlx_maths)
+vlx_add_cases(maths_test CorrectlyRounded SpecialAndHardestToRoundArgumentsGiveMpfrsResult
+  CasesNearHalfwayTakeTheSlowPathAndAreCounted PowAgreesWithTheCorrectlyRoundedArithmeticOfIeee754)
+vlx_add_cases(maths_test NotCorrectlyRounded ExactPointsAndSpecialValues)
