@@ -22,7 +22,7 @@
 #include "maths/slow_path.h"
 #include "maths_tables.h"
 
-namespace vlx::maths {
+namespace vlx::maths::VLX_MATHS_VARIANT {
 
 using namespace detail;
 
@@ -103,4 +103,4 @@ double asin(double x) {
     return asin_slow(x);
 }
 
-}  // namespace vlx::maths
+}  // namespace vlx::maths::VLX_MATHS_VARIANT

@@ -6,7 +6,18 @@
 #include <bit>
 #include <cstdint>
 
+// The fast paths are compiled twice, with and without fused multiply-adds (the first run
+// where the processor has them); each copy lives in a namespace of its own. Their error
+// bounds hold for both: a fused multiply-add rounds once where the two operations round
+// twice. Both copies are correctly rounded, so that they give the same bits.
+#if defined(VLX_MATHS_FMA)
+#define VLX_MATHS_VARIANT with_fma
+#else
+#define VLX_MATHS_VARIANT without_fma
+#endif
+
 namespace vlx::maths::detail {
+inline namespace VLX_MATHS_VARIANT {
 
 struct DoubleDouble {
     double hi, lo;
@@ -32,6 +43,22 @@ inline DoubleDouble split(double a) {
     return {hi, a - hi};
 }
 
+// a * b + c, rounded once where fused multiply-adds are at hand.
+inline double mul_add(double a, double b, double c) {
+#if defined(VLX_MATHS_FMA)
+    return __builtin_fma(a, b, c);
+#else
+    return a * b + c;
+#endif
+}
+
+#if defined(VLX_MATHS_FMA)
+inline DoubleDouble two_product(double a, double b) {
+    const double p = a * b;
+    return {p, __builtin_fma(a, b, -p)};
+}
+inline DoubleDouble two_square(double a) { return two_product(a, a); }
+#else
 // a * b exactly as p + e (Dekker), for |a|, |b| < 2^995 and a product that does not
 // underflow.
 inline DoubleDouble two_product(double a, double b) {
@@ -48,6 +75,7 @@ inline DoubleDouble two_square(double a) {
     const double e = ((as.hi * as.hi - p) + 2.0 * as.hi * as.lo) + as.lo * as.lo;
     return {p, e};
 }
+#endif
 
 inline std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
 inline double from_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
@@ -64,4 +92,5 @@ inline bool rounds_unambiguously(double h, double l, double err, double* value) 
     return up == down;
 }
 
+}  // inline namespace VLX_MATHS_VARIANT
 }  // namespace vlx::maths::detail

@@ -24,6 +24,7 @@
 #include "maths_tables.h"
 
 namespace vlx::maths::detail {
+inline namespace VLX_MATHS_VARIANT {
 
 constexpr double exp_core_error = 0x1p-76;
 
@@ -90,4 +91,5 @@ inline bool round_scaled(const ScaledDoubleDouble& v, double err, double* out) {
     return true;
 }
 
+}  // inline namespace VLX_MATHS_VARIANT
 }  // namespace vlx::maths::detail

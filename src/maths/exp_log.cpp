@@ -7,7 +7,7 @@
 #include "maths/maths.h"
 #include "maths/slow_path.h"
 
-namespace vlx::maths {
+namespace vlx::maths::VLX_MATHS_VARIANT {
 
 using namespace detail;
 
@@ -43,4 +43,4 @@ double log(double x) {
     return log_slow(x);
 }
 
-}  // namespace vlx::maths
+}  // namespace vlx::maths::VLX_MATHS_VARIANT

@@ -16,7 +16,7 @@
 #include "maths/maths.h"
 #include "maths/slow_path.h"
 
-namespace vlx::maths {
+namespace vlx::maths::VLX_MATHS_VARIANT {
 
 using namespace detail;
 
@@ -83,4 +83,4 @@ double log1p(double x) {
     return log1p_slow(x);
 }
 
-}  // namespace vlx::maths
+}  // namespace vlx::maths::VLX_MATHS_VARIANT

@@ -29,6 +29,7 @@
 #include "maths_tables.h"
 
 namespace vlx::maths::detail {
+inline namespace VLX_MATHS_VARIANT {
 
 constexpr double log_accurate_error = 0x1p-78;
 
@@ -110,4 +111,5 @@ inline DoubleDouble log_core_accurate(double x) {
     return fast_two_sum(s4.hi, lo);
 }
 
+}  // inline namespace VLX_MATHS_VARIANT
 }  // namespace vlx::maths::detail

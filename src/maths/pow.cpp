@@ -12,7 +12,7 @@
 #include "maths/maths.h"
 #include "maths/slow_path.h"
 
-namespace vlx::maths {
+namespace vlx::maths::VLX_MATHS_VARIANT {
 
 using namespace detail;
 
@@ -66,4 +66,4 @@ double pow(double x, double y) {
     return negative_result ? -out : out;
 }
 
-}  // namespace vlx::maths
+}  // namespace vlx::maths::VLX_MATHS_VARIANT

@@ -25,7 +25,7 @@
 #include "maths/slow_path.h"
 #include "maths_tables.h"
 
-namespace vlx::maths {
+namespace vlx::maths::VLX_MATHS_VARIANT {
 
 using namespace detail;
 
@@ -132,4 +132,4 @@ double tan(double x) {
     return tan_slow(x);
 }
 
-}  // namespace vlx::maths
+}  // namespace vlx::maths::VLX_MATHS_VARIANT

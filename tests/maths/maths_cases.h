@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "maths/maths.h"
+#include "maths/variants.h"
 
 namespace maths_cases {
 
@@ -35,24 +36,28 @@ struct FunctionCase {
     // Below this argument the error is measured and shown, not held to the bound (lgamma
     // near its zeros on the negative axis).
     double bound_from = -INFINITY;
+    // The copy without fused multiply-adds of a correctly rounded function (maths.h
+    // takes the other where the processor has them): held to the same bits.
+    double (*plain1)(double) = nullptr;
+    double (*plain2)(double, double) = nullptr;
 };
 
 using vlx::maths::Function;
 inline const FunctionCase functions[] = {
-    {"exp", vlx::maths::exp, nullptr, mpfr_exp, nullptr, false, true, 0.5, -746.0, 710.0, Function::exp},
-    {"log", vlx::maths::log, nullptr, mpfr_log, nullptr, false, true, 0.5, 0.0, 4.0, Function::log},
-    {"pow", nullptr, vlx::maths::pow, nullptr, mpfr_pow, true, true, 0.5, 0.0, 0.0, Function::pow},
-    {"sin", vlx::maths::sin, nullptr, mpfr_sin, nullptr, false, true, 0.5, -10.0, 10.0, Function::sin},
-    {"cos", vlx::maths::cos, nullptr, mpfr_cos, nullptr, false, true, 0.5, -10.0, 10.0, Function::cos},
-    {"atan", vlx::maths::atan, nullptr, mpfr_atan, nullptr, false, true, 0.5, -4.0, 4.0, Function::atan},
-    {"asin", vlx::maths::asin, nullptr, mpfr_asin, nullptr, false, true, 0.5, -1.0, 1.0, Function::asin},
-    {"expm1", vlx::maths::expm1, nullptr, mpfr_expm1, nullptr, false, true, 0.5, -40.0, 710.0, Function::expm1},
-    {"log1p", vlx::maths::log1p, nullptr, mpfr_log1p, nullptr, false, true, 0.5, -1.0, 4.0, Function::log1p},
+    {"exp", vlx::maths::exp, nullptr, mpfr_exp, nullptr, false, true, 0.5, -746.0, 710.0, Function::exp, -INFINITY, vlx::maths::without_fma::exp},
+    {"log", vlx::maths::log, nullptr, mpfr_log, nullptr, false, true, 0.5, 0.0, 4.0, Function::log, -INFINITY, vlx::maths::without_fma::log},
+    {"pow", nullptr, vlx::maths::pow, nullptr, mpfr_pow, true, true, 0.5, 0.0, 0.0, Function::pow, -INFINITY, nullptr, vlx::maths::without_fma::pow},
+    {"sin", vlx::maths::sin, nullptr, mpfr_sin, nullptr, false, true, 0.5, -10.0, 10.0, Function::sin, -INFINITY, vlx::maths::without_fma::sin},
+    {"cos", vlx::maths::cos, nullptr, mpfr_cos, nullptr, false, true, 0.5, -10.0, 10.0, Function::cos, -INFINITY, vlx::maths::without_fma::cos},
+    {"atan", vlx::maths::atan, nullptr, mpfr_atan, nullptr, false, true, 0.5, -4.0, 4.0, Function::atan, -INFINITY, vlx::maths::without_fma::atan},
+    {"asin", vlx::maths::asin, nullptr, mpfr_asin, nullptr, false, true, 0.5, -1.0, 1.0, Function::asin, -INFINITY, vlx::maths::without_fma::asin},
+    {"expm1", vlx::maths::expm1, nullptr, mpfr_expm1, nullptr, false, true, 0.5, -40.0, 710.0, Function::expm1, -INFINITY, vlx::maths::without_fma::expm1},
+    {"log1p", vlx::maths::log1p, nullptr, mpfr_log1p, nullptr, false, true, 0.5, -1.0, 4.0, Function::log1p, -INFINITY, vlx::maths::without_fma::log1p},
     {"lgamma", vlx::maths::lgamma, nullptr, mpfr_log_abs_gamma, nullptr, false, false, 1.0, 0.0, 30.0, std::nullopt, 0.0},
     {"erf", vlx::maths::erf, nullptr, mpfr_erf, nullptr, false, false, 0.5001, -6.0, 6.0, std::nullopt},
     {"erfc", vlx::maths::erfc, nullptr, mpfr_erfc, nullptr, false, false, 0.5001, -6.0, 28.0, std::nullopt},
     {"hypot", nullptr, vlx::maths::hypot, nullptr, mpfr_hypot, true, false, 0.5001, 0.0, 0.0, std::nullopt},
-    {"tan", vlx::maths::tan, nullptr, mpfr_tan, nullptr, false, true, 0.5, -10.0, 10.0, Function::tan},
+    {"tan", vlx::maths::tan, nullptr, mpfr_tan, nullptr, false, true, 0.5, -10.0, 10.0, Function::tan, -INFINITY, vlx::maths::without_fma::tan},
 };
 
 inline const FunctionCase* find_function(const char* name) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "maths/maths.h"
+#include "maths/variants.h"
 
 extern const char hard_cases_text[];
 
@@ -44,6 +45,23 @@ std::vector<Row> rows() {
     return out;
 }
 
+#define VLX_EVALUATE(m)                       \
+    const std::string& f = r.function;        \
+    if (f == "exp") return m::exp(r.x);       \
+    if (f == "log") return m::log(r.x);       \
+    if (f == "pow") return m::pow(r.x, r.y);  \
+    if (f == "expm1") return m::expm1(r.x);   \
+    if (f == "log1p") return m::log1p(r.x);   \
+    if (f == "sin") return m::sin(r.x);       \
+    if (f == "cos") return m::cos(r.x);       \
+    if (f == "tan") return m::tan(r.x);       \
+    if (f == "atan") return m::atan(r.x);     \
+    if (f == "asin") return m::asin(r.x);     \
+    ADD_FAILURE() << "no function " << f;     \
+    return 0.0;
+// The copy without fused multiply-adds (the one that runs where the processor lacks them)
+// must give the same bits as the one maths.h chooses here.
+double evaluate_plain(const Row& r) { VLX_EVALUATE(vlx::maths::without_fma) }
 double evaluate(const Row& r) {
     namespace m = vlx::maths;
     const std::string& f = r.function;
@@ -76,6 +94,10 @@ TEST(CorrectlyRounded, SpecialAndHardestToRoundArgumentsGiveMpfrsResult) {
         const double got = evaluate(r);
         EXPECT_TRUE(same(got, r.expected)) << r.function << "(" << std::hexfloat << r.x << ", " << r.y << ") = " << got
                                            << ", MPFR " << r.expected << "  " << r.comment;
+        const double plain = evaluate_plain(r);
+        EXPECT_TRUE(same(plain, r.expected)) << r.function << "(" << std::hexfloat << r.x << ", " << r.y
+                                             << ") = " << plain << " without fused multiply-adds, MPFR "
+                                             << r.expected << "  " << r.comment;
     }
 }
 

@@ -125,17 +125,26 @@ int main(int argc, char** argv) {
     std::uint64_t mismatches = 0;
     double worst_ulps = 0.0, worst_x = 0.0, worst_y = 0.0;
     double worst_unbounded = 0.0, worst_unbounded_x = 0.0;
-    const std::uint64_t slow_before = f->slow_path ? vlx::maths::slow_path_calls(*f->slow_path) : 0;
+    std::uint64_t slow = 0;  // slow-path calls of the copy that maths.h chooses
     for (std::uint64_t i = 0; i < count; ++i) {
         double x, y;
         draw(*f, g, i, &x, &y);
+        const std::uint64_t slow_before_call = f->slow_path ? vlx::maths::slow_path_calls(*f->slow_path) : 0;
         const double got = f->two_arguments ? f->ours2(x, y) : f->ours1(x);
+        if (f->slow_path) slow += vlx::maths::slow_path_calls(*f->slow_path) - slow_before_call;
         double ulps = 0.0;
         bool bad;
         if (f->correctly_rounded) {
             reference(*f, x, y, exact);
             const double want = mpfr_get_d(exact, MPFR_RNDN);
             bad = !(bits_of(got) == bits_of(want) || (std::isnan(got) && std::isnan(want)));
+            if (!bad && (f->plain1 || f->plain2)) {
+                const double plain = f->two_arguments ? f->plain2(x, y) : f->plain1(x);
+                if (!(bits_of(plain) == bits_of(want) || (std::isnan(plain) && std::isnan(want)))) {
+                    bad = true;
+                    std::printf("the copy without fused multiply-adds gives %a\n", plain);
+                }
+            }
             if (bad) ulps = INFINITY;
         } else {
             mpfr_set_emin(mpfr_get_emin_min());
@@ -156,7 +165,6 @@ int main(int argc, char** argv) {
             else std::printf("MISMATCH %s(%a) = %a, error %.3g ulp\n", f->name, x, got, ulps);
         }
     }
-    const std::uint64_t slow = f->slow_path ? vlx::maths::slow_path_calls(*f->slow_path) - slow_before : 0;
     std::printf("%s: %" PRIu64 " arguments, %" PRIu64 " mismatches, worst %.4g ulp at (%a, %a), slow path %" PRIu64
                 " times (1 in %.3g)\n",
                 f->name, count, mismatches, worst_ulps, worst_x, worst_y, slow,
