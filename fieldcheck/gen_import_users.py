@@ -9,13 +9,19 @@ pass-through row, a routine done here that calls a pass-through routine, a table
 module entry points), to the module routines reached. So the table stays true when the
 code changes, without a list kept by hand.
 
-Usage: gen_import_users.py OBJDUMP MODULE_TABLE EXPORTED_NAMES OUTPUT OBJECT...
+Usage: gen_import_users.py OBJDUMP SOURCE_DIR EXPORTED_NAMES OUTPUT OBJECT...
+  SOURCE_DIR: the source tree, whose routine tables name the module routines.
   OUTPUT: a C++ source defining vlx::fieldcheck::import_users[], one row a module routine
   that some exported routine reaches, its users in the order of EXPORTED_NAMES.
 """
+import os
 import re
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tools"))
+import tables  # noqa: E402  (the routine tables' reader, beside the other tools)
+from tables import internal_name  # noqa: E402
 
 # COFF symbol table line: [  16](sec  1)(fl 0x00)(ty   20)(scl   2) (nx 0) 0x...0700 vlx_F03AFF_
 COFF_SYMBOL = re.compile(r"^\[\s*\d+\]\(sec\s+(-?\d+)\)\(fl[^)]*\)\(ty[^)]*\)\(scl\s+(\d+)\)"
@@ -76,26 +82,15 @@ def read_object(tool, path):
     return defined, globals_, references
 
 
-def module_routines(path):
-    names = []
-    with open(path) as f:
-        for line in f:
-            text = line.strip()
-            if text and not text.startswith("#"):
-                names.append(text.split()[0])
-    return names
-
-
-def internal_name(exported):
-    return "vlx_" + exported.replace("$", "_")
-
-
 def main():
     if len(sys.argv) < 6:
         sys.exit(__doc__)
-    tool, module_table, exported_path, output = sys.argv[1:5]
+    tool, source_dir, exported_path, output = sys.argv[1:5]
     objects = sys.argv[5:]
-    module = set(module_routines(module_table))
+    try:
+        module = set(tables.read_tree(source_dir).module)
+    except tables.TableError as error:
+        sys.exit(str(error))
     with open(exported_path) as f:
         exported = [line.strip() for line in f if line.strip()]
 

@@ -4,13 +4,5 @@ vlx_test_program(concurrent_calls_test ${CMAKE_CURRENT_LIST_DIR}/concurrent_call
 target_include_directories(concurrent_calls_test PRIVATE ${CMAKE_SOURCE_DIR}/src)
 find_package(Threads REQUIRED)
 target_link_libraries(concurrent_calls_test PRIVATE Threads::Threads)
-set(concurrent_cases
-  StatisticsRoutinesMatchTheirCallsAlone
-  LinearAlgebraRoutinesMatchTheirCallsAlone
-  TransformLengthsFirstUsedByEightThreadsAtOnce
-  PassThroughCallsAreEachLoggedOnceAndWhole)
-vlx_add_cases(concurrent_calls_test ConcurrentCalls ${concurrent_cases})
 # They make the message file exist before their threads start.
-foreach(case IN LISTS concurrent_cases)
-  set_tests_properties(ConcurrentCalls.${case} PROPERTIES RESOURCE_LOCK message_file)
-endforeach()
+vlx_discover_cases(concurrent_calls_test MESSAGE_FILE *)

@@ -5,40 +5,11 @@ target_link_libraries(fourier_test PRIVATE vlxnum_static)
 if(NOT WIN32)
   target_link_libraries(fourier_test PRIVATE pthread)
 endif()
-vlx_add_cases(fourier_test RealFourier
-  SmallCasesOfLengthEight
-  ForwardAgreesWithTheDefinitionAndInverseUndoesIt
-  LengthsThatFailTheTestLeaveTheArrayAlone
-  ComplexTransformIsTheDirectSumInBitReversedOrder
-  ComplexTransformRefusesWhatItCannotDo
-  BitReversalPlacesEveryIndexAtItsReversal
-  ExportedRoutinesGiveTheBitsOfThePlainAlgorithm
-  LaterCallsOfAShortLengthGiveTheBitsOfTheFirst
-  ComplexTransformGivesTheBitsOfThePlainAlgorithm
-  EveryKernelSetGivesTheBitsOfThePlainAlgorithm
-  ProcessorWithAvxRunsTheAvxSet
-  ProcessorWithAvx512RunsTheWideSetAndNoOtherDoes
-  ConcurrentFirstCallsAgree)
+vlx_discover_cases(fourier_test)
 
 vlx_test_program(kernel_density_test ${CMAKE_CURRENT_LIST_DIR}/kernel_density_test.cpp)
-vlx_add_cases(kernel_density_test KernelDensity
-  SingleObservationIsTheNormalDensity
-  TwoObservationsAreTheMeanOfTwoNormalDensities
-  FailureCodesOfTheOlderEntryPoint
-  ReuseFlagThroughEveryTransition
-  EstimatorFaults
-  EstimatorWindowsWideNarrowAndBetween
-  NotANumberAnywhereInTheSampleIsRefused
-  RangeWithoutFiniteCellsIsABadRange
-  WindowFarNarrowerThanACellGivesAFiniteEstimate)
-vlx_add_cases(kernel_density_test KernelDensityNewer
-  WorkArrayGrowsAndIsPassedOnEveryCall
-  WorkArrayBeyondItsCountFailsWithoutCallingTheModule
-  AgreesWithTheOlderEntryPoint)
 # G10BAF$ goes through GETIFA, which may write the message file.
-set_tests_properties(KernelDensityNewer.WorkArrayGrowsAndIsPassedOnEveryCall
-  KernelDensityNewer.WorkArrayBeyondItsCountFailsWithoutCallingTheModule
-  KernelDensityNewer.AgreesWithTheOlderEntryPoint PROPERTIES RESOURCE_LOCK message_file)
+vlx_discover_cases(kernel_density_test MESSAGE_FILE KernelDensityNewer)
 
 # The Windows DLL: every aligned move of a wide vector written as an unaligned one, so
 # that the AVX and AVX-512 kernels' spills to the 16-byte-aligned stack cannot fault.

@@ -68,7 +68,7 @@ std::vector<const vlx::density::FourierKernels*> kernel_sets() {
     return {sets, sets + count};
 }
 
-TEST(RealFourier, SmallCasesOfLengthEight) {
+TEST(RealFourier, LengthEightSequencesGiveTheirKnownCoefficients) {
     const double pi = 4 * std::atan(1.0);
     struct Case {
         const char* name;

@@ -119,7 +119,7 @@ TEST(KernelDensity, TwoObservationsAreTheMeanOfTwoNormalDensities) {
 }
 
 // One bad argument at a time; nothing written on failure.
-TEST(KernelDensity, FailureCodesOfTheOlderEntryPoint) {
+TEST(KernelDensity, OlderEntryPointRefusesEachBadArgumentAndWritesNothing) {
     struct Case {
         const char* what;
         std::function<void(Call&, int&)> change;
@@ -194,7 +194,7 @@ TEST(KernelDensity, ReuseFlagThroughEveryTransition) {
 }
 
 // The estimator's faults are tested in the order width, range, grid size.
-TEST(KernelDensity, EstimatorFaults) {
+TEST(KernelDensity, EstimatorChecksWidthThenRangeThenGrid) {
     struct Case {
         double width, glo, ghi;
         int ngrid, fault;
@@ -271,7 +271,7 @@ std::vector<double> smoothed_directly(const std::vector<double>& x, double glo, 
     return dens;
 }
 
-TEST(KernelDensity, EstimatorWindowsWideNarrowAndBetween) {
+TEST(KernelDensity, EstimatorEqualsDirectSmoothingForEveryWindowWidth) {
     struct Case {
         const char* what;
         int ngrid;

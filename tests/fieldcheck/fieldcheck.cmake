@@ -1,15 +1,6 @@
 # The field check vlxcheck.exe and the demonstration host's load failures, under Wine.
-set(FIELDCHECK_CASES
-  stand_in_accepted_with_option
-  stand_in_refused_without_option
-  module_lacking_dtrsv_named_with_its_users
-  no_module_explained_in_one_line
-  damaged_module_reported_without_crash
-  help_says_the_cases_create_the_message_file
-  import_table_follows_calls_through_routines_done_here
-  host_names_the_missing_module
-  host_names_the_missing_library)
-foreach(case IN LISTS FIELDCHECK_CASES)
+vlx_script_cases(fieldcheck_cases ${CMAKE_CURRENT_LIST_DIR}/fieldcheck.sh)
+foreach(case IN LISTS fieldcheck_cases)
   add_test(NAME fieldcheck.${case}
            COMMAND ${CMAKE_CURRENT_LIST_DIR}/fieldcheck.sh ${case} ${CMAKE_BINARY_DIR})
   # The known-answer cases write the one real message file.

@@ -3,8 +3,13 @@
 # up as an installation: the stand-in module beside the DLL, a stand-in that lacks DTRSV
 # (built by CMake without that one entry), and no module at all.
 # Usage: fieldcheck.sh CASE BUILD_DIR
+#        fieldcheck.sh --list     the cases, one a line (each arm of the case below)
 set -u
 case_name=$1
+if [ "$case_name" = --list ]; then
+    sed -n 's/^\([a-z_]*\))$/\1/p' "$0"
+    exit 0
+fi
 build=$2
 run="$build/wine-run"
 folder="$build/fieldcheck-tests/$case_name"

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Compares the library's exported names with the expected list.
-# usage: check_exports.sh windows|linux LIBRARY EXPECTED_NAMES
+# Compares the library's exported names with the expected lists taken together.
+# usage: check_exports.sh windows|linux LIBRARY EXPECTED_NAMES...
 set -eu
-kind=$1 library=$2 expected=$3
+kind=$1 library=$2
+shift 2
 actual=$(mktemp) want=$(mktemp)
 trap 'rm -f "$actual" "$want"' EXIT
 if [ "$kind" = windows ]; then
@@ -21,7 +22,7 @@ if [ "$kind" = windows ]; then
 else
   nm -D --defined-only "$library" | awk '$2 ~ /^[TDBWV]$/ {print $3}' | sort >"$actual"
 fi
-grep -v '^#' "$expected" | awk 'NF {print $1}' | sort >"$want"
+cat "$@" | grep -v '^#' | awk 'NF {print $1}' | sort >"$want"
 if ! diff -u "$want" "$actual"; then
   echo "export table differs from the expected names (- expected, + found)"
   exit 1

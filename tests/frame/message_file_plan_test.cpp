@@ -20,8 +20,19 @@ std::string trimmed_field(const char* field) {
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-TEST(MessageFilePlan, FolderPathCases) {
-    const std::string d1000(1000, 'd');
+void expect_plans(const std::vector<PlanCase>& cases) {
+    for (const PlanCase& c : cases) {
+        SCOPED_TRACE("documents = \"" + c.documents.substr(0, 40) + "\", length " +
+                     std::to_string(c.documents.size()));
+        const vlx::MessageFilePlan plan = vlx::plan_message_file(c.documents.c_str(), c.separator);
+        ASSERT_EQ(plan.directory_count, static_cast<int>(c.directories.size()));
+        for (size_t k = 0; k < c.directories.size(); ++k)
+            EXPECT_EQ(plan.directories[k], c.directories[k]);
+        EXPECT_EQ(trimmed_field(plan.file_name), c.file);
+    }
+}
+
+TEST(MessageFilePlan, FoldersAndFileNameFollowTheDocumentsPath) {
     const std::vector<PlanCase> cases = {
         {R"(C:\Home\Documents)", '\\',
          {R"(C:\Home\Documents\Varlox)", R"(C:\Home\Documents\Varlox\res)"},
@@ -43,21 +54,20 @@ TEST(MessageFilePlan, FolderPathCases) {
         // A backslash is an ordinary character where it is not the separator.
         {"/srv/x\\", '/', {"/srv/x\\/Varlox", "/srv/x\\/Varlox/res"},
          "/srv/x\\/Varlox/res/nagifail.txt"},
+    };
+    expect_plans(cases);
+}
+
+TEST(MessageFilePlan, PathTooLongForTheFieldGivesTheRelativeName) {
+    const std::string d1000(1000, 'd');
+    const std::vector<PlanCase> cases = {
         // The longest path whose file name still fits the field exactly...
         {d1000, '/', {d1000 + "/Varlox", d1000 + "/Varlox/res"}, d1000 + "/Varlox/res/nagifail.txt"},
         // ...and one character more falls back to the relative name.
         {d1000 + "e", '/', {}, "nagifail.txt"},
         {std::string(1030, 'f'), '/', {}, "nagifail.txt"},
     };
-    for (const PlanCase& c : cases) {
-        SCOPED_TRACE("documents = \"" + c.documents.substr(0, 40) + "\", length " +
-                     std::to_string(c.documents.size()));
-        const vlx::MessageFilePlan plan = vlx::plan_message_file(c.documents.c_str(), c.separator);
-        ASSERT_EQ(plan.directory_count, static_cast<int>(c.directories.size()));
-        for (size_t k = 0; k < c.directories.size(); ++k)
-            EXPECT_EQ(plan.directories[k], c.directories[k]);
-        EXPECT_EQ(trimmed_field(plan.file_name), c.file);
-    }
+    expect_plans(cases);
 }
 
 TEST(MessageFilePlan, FileNameIsBlankPaddedToTheWholeField) {

@@ -7,13 +7,6 @@ if(WIN32)
                    ${CMAKE_SOURCE_DIR}/src/frame/platform_windows.cpp)
   target_include_directories(shell_documents_test PRIVATE ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(shell_documents_test PRIVATE advapi32)
-  set(SHELL_DOCUMENTS_CASES
-    MissingFolderIsMadeWithEveryLevelAbove
-    NameOutsideTheCodePageIsReachedByItsShortName
-    MissingNameOutsideTheCodePageFallsBackToTheCurrentFolder)
-  vlx_add_cases(shell_documents_test ShellDocuments ${SHELL_DOCUMENTS_CASES})
-  foreach(case IN LISTS SHELL_DOCUMENTS_CASES)
-    set_tests_properties(ShellDocuments.${case} PROPERTIES ENVIRONMENT
-                         "VLX_WINE_ROOT=${CMAKE_BINARY_DIR}/wine-documents;LC_ALL=C.UTF-8")
-  endforeach()
+  vlx_discover_cases(shell_documents_test
+    ENVIRONMENT VLX_WINE_ROOT=${CMAKE_BINARY_DIR}/wine-documents LC_ALL=C.UTF-8)
 endif()

@@ -8,11 +8,17 @@ if(WIN32)
 else()
   set(trace_kind linux)
 endif()
-add_test(NAME trace COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_check.sh ${trace_kind}
-         ${CMAKE_CURRENT_BINARY_DIR}/trace-check ${CMAKE_CROSSCOMPILING_EMULATOR}
-         $<TARGET_FILE:trace_check>)
-set_tests_properties(trace PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
-                     RESOURCE_LOCK message_file FAIL_REGULAR_EXPRESSION "FAILED")
+# One entry a behaviour, as the script lists them.
+set(trace_script ${CMAKE_CURRENT_SOURCE_DIR}/frame/trace_check.sh)
+vlx_script_cases(trace_cases ${trace_script} ${trace_kind})
+foreach(case IN LISTS trace_cases)
+  add_test(NAME trace.${case} COMMAND ${trace_script} ${case} ${trace_kind}
+           ${CMAKE_CURRENT_BINARY_DIR}/trace-check ${CMAKE_CROSSCOMPILING_EMULATOR}
+           $<TARGET_FILE:trace_check>)
+  set_tests_properties(trace.${case} PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
+                       RESOURCE_LOCK message_file FAIL_REGULAR_EXPRESSION "FAILED"
+                       SKIP_RETURN_CODE 77)
+endforeach()
 
 # The table's shape of each routine done here against its declaration, at compile time.
 file(GLOB subsystem_headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/*/*.h)
@@ -28,4 +34,4 @@ target_include_directories(own_signatures_test PRIVATE ${CMAKE_SOURCE_DIR}/src $
                            ${CMAKE_CURRENT_BINARY_DIR})
 target_link_libraries(own_signatures_test PRIVATE boost_headers)
 add_dependencies(own_signatures_test glue)
-vlx_add_cases(own_signatures_test OwnExports EveryRowAgreesWithTheRoutinesDeclaration)
+vlx_discover_cases(own_signatures_test)

@@ -1,12 +1,25 @@
 #!/bin/sh
-# A host's runs with VLXNUM_TRACE: the trace on, off, and on a path that cannot be opened
-# (a directory) or written (/dev/full, Linux only) give the same results bit for bit;
-# the traced run leaves one line per call with the IFAIL it returned; concurrent calls
-# leave whole lines.
-# usage: trace_check.sh linux|windows WORK_DIR [RUNNER] PROGRAM
+# A host's runs with VLXNUM_TRACE, one behaviour a case:
+#   one_line_per_call_with_its_ifail_and_sizes   the traced run's file, line by line
+#   tracing_changes_no_result                    traced and untraced results bit for bit
+#   unopenable_path_changes_no_result            the variable names a directory: the same
+#                                                results, and no trace file beside it
+#   failing_writes_change_no_result              /dev/full (Linux only): the same results
+#   concurrent_calls_leave_whole_lines           eight threads at once
+# usage: trace_check.sh --list linux|windows
+#        trace_check.sh CASE linux|windows WORK_DIR [RUNNER] PROGRAM
+# Exits 77 where the case cannot be run here.
 set -eu
-kind=$1 work=$2
-shift 2
+if [ "$1" = --list ]; then
+  echo one_line_per_call_with_its_ifail_and_sizes
+  echo tracing_changes_no_result
+  echo unopenable_path_changes_no_result
+  [ "$2" = linux ] && echo failing_writes_change_no_result
+  echo concurrent_calls_leave_whole_lines
+  exit 0
+fi
+case_name=$1 kind=$2 work=$3/$1
+shift 3
 rm -rf "$work"
 mkdir -p "$work/a-directory"
 # The path as the program sees it: under Wine, the Unix root is drive Z:.
@@ -18,26 +31,45 @@ path_for_program() {
   fi
 }
 trace=$(path_for_program "$work/trace.txt")
-status=0
-echo "== traced"
-VLXNUM_TRACE=$trace "$@" calls "$trace" >"$work/traced.out" || status=1
-cat "$work/traced.out"
-echo "== the trace"
-cat "$work/trace.txt" || status=1
-echo "== untraced"
-rm -f "$work/trace.txt"
-env -u VLXNUM_TRACE "$@" calls "$trace" >"$work/untraced.out" || status=1
-cmp -s "$work/traced.out" "$work/untraced.out" || { echo "FAILED: traced results differ"; diff "$work/traced.out" "$work/untraced.out" || true; status=1; }
-echo "== VLXNUM_TRACE a directory"
-VLXNUM_TRACE=$(path_for_program "$work/a-directory") "$@" calls "$trace" >"$work/directory.out" || status=1
-cmp -s "$work/untraced.out" "$work/directory.out" || { echo "FAILED: results differ with a directory"; status=1; }
-if [ -e "$work/trace.txt" ]; then echo "FAILED: a trace file beside the directory"; status=1; fi
-if [ "$kind" = linux ] && [ -w /dev/full ]; then
-  echo "== VLXNUM_TRACE /dev/full"
-  VLXNUM_TRACE=/dev/full "$@" calls "$trace" >"$work/full.out" || status=1
-  cmp -s "$work/untraced.out" "$work/full.out" || { echo "FAILED: results differ when writes fail"; status=1; }
-fi
-echo "== threads"
-VLXNUM_TRACE=$trace "$@" threads "$trace" || status=1
-[ $status -eq 0 ] && echo "trace checks passed" || echo "FAILED"
-exit $status
+# The fixed calls' results with VLXNUM_TRACE=$1, then without the variable, compared. The
+# traced run is given another file to read than the variable names, so that it only
+# prints; the untraced run checks that the trace file does not appear.
+same_results_with() {
+  value=$1
+  shift
+  VLXNUM_TRACE=$value "$@" calls "$work/not-the-trace" >"$work/traced.out"
+  rm -f "$work/trace.txt"
+  env -u VLXNUM_TRACE "$@" calls "$trace" >"$work/untraced.out"
+  cmp -s "$work/untraced.out" "$work/traced.out" ||
+    { echo "FAILED: results differ with VLXNUM_TRACE=$value"; diff "$work/untraced.out" "$work/traced.out"; exit 1; }
+}
+
+case "$case_name" in
+one_line_per_call_with_its_ifail_and_sizes)
+  # The program reads the trace back and says which line is wrong.
+  status=0
+  VLXNUM_TRACE=$trace "$@" calls "$trace" || status=$?
+  echo "== the trace"
+  cat "$work/trace.txt" || true
+  [ "$status" -eq 0 ] || exit "$status"
+  ;;
+tracing_changes_no_result)
+  same_results_with "$trace" "$@"
+  ;;
+unopenable_path_changes_no_result)
+  same_results_with "$(path_for_program "$work/a-directory")" "$@"
+  [ ! -e "$work/trace.txt" ] || { echo "FAILED: a trace file beside the directory"; exit 1; }
+  ;;
+failing_writes_change_no_result)
+  [ -w /dev/full ] || { echo "no writable /dev/full here"; exit 77; }
+  same_results_with /dev/full "$@"
+  ;;
+concurrent_calls_leave_whole_lines)
+  VLXNUM_TRACE=$trace "$@" threads "$trace"
+  ;;
+*)
+  echo "unknown case $case_name"
+  exit 2
+  ;;
+esac
+echo "ok ($case_name)"

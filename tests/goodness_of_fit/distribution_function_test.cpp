@@ -39,7 +39,7 @@ host::Library* DistributionFunction::library_ = nullptr;
 
 // Every row to within four units of the last place of 1 (or of the value, for the
 // unclamped uniform form beyond 1).
-TEST_F(DistributionFunction, ReferenceValues) {
+TEST_F(DistributionFunction, AgreesWithTheReferenceValues) {
     std::istringstream rows(distribution_function_values_text);
     int checked = 0;
     for (std::string line; std::getline(rows, line);) {
@@ -58,7 +58,7 @@ TEST_F(DistributionFunction, ReferenceValues) {
 }
 
 // Exact values where the form, a guard or a rounding decides.
-TEST_F(DistributionFunction, GuardsAndRoundings) {
+TEST_F(DistributionFunction, ExactValueWhereAGuardOrARoundingDecides) {
     const double tiny = DBL_MIN * 1.0e9;  // the variance floor
     struct Case {
         const char* what;
@@ -89,6 +89,9 @@ TEST_F(DistributionFunction, GuardsAndRoundings) {
     };
     for (const Case& c : cases)
         EXPECT_NEAR(cdfval(c.code, c.par1, c.par2, c.x), c.expected, 2 * DBL_EPSILON) << c.what;
+}
+
+TEST_F(DistributionFunction, CodeOutsideOneToTwelveGivesNotANumber) {
     for (int code : {0, 13, -1, 1 << 30})
         EXPECT_TRUE(std::isnan(cdfval(code, 1, 1, 0.5))) << "code " << code;
 }

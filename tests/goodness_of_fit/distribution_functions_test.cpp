@@ -78,7 +78,7 @@ protected:
 host::Library* DistributionFunctions::library_ = nullptr;
 
 // Every row of the data file to within eight units in the last place of its value.
-TEST_F(DistributionFunctions, ReferenceValues) {
+TEST_F(DistributionFunctions, AgreesWithTheReferenceValues) {
     std::istringstream rows(distribution_values_text);
     int checked = 0;
     for (std::string line; std::getline(rows, line);) {
@@ -105,7 +105,7 @@ TEST_F(DistributionFunctions, ReferenceValues) {
 
 // Critical values from the printed tables (given there to 12 or more digits) come
 // back as their significance levels.
-TEST_F(DistributionFunctions, PublishedCriticalValues) {
+TEST_F(DistributionFunctions, AgreesWithThePublishedCriticalValues) {
     int ifail = 1;
     const double t = 2.228138851986, t_df = 10;          // t(0.975; 10)
     EXPECT_NEAR(g01ebf("L", &t, &t_df, &ifail, 1), 0.975, 1e-12);

@@ -23,17 +23,7 @@ const char kolmogorov_matrix_values_text[] = R\"rows(@KOLMOGOROV_MATRIX_VALUES@)
 vlx_test_program(kolmogorov_test ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_test.cpp
                  ${CMAKE_CURRENT_BINARY_DIR}/kolmogorov_data.cpp)
 target_link_libraries(kolmogorov_test PRIVATE boost_headers)
-vlx_add_cases(kolmogorov_test Kolmogorov
-  DistributionIsTheExactValueRounded
-  UpperTailInTheExactBandsIsTheExactTail
-  ExactOracleAgreesWithTheMatrixPowerAndPks2
-  PublishedAndClosedFormValues
-  UpperTailTakesTheMethodOfItsBand
-  CriticalValuesFollowTheTableAndTheLargeSampleRule
-  SizesOutsideTheTablesGiveDefinedValues
-  LargeSamplesAreExactWithin1e13
-  LargeSamplesAgreeWithTheMatrixPowerTo10000
-  BeyondTenThousandTheExpansionIsWithinItsBound)
+vlx_discover_cases(kolmogorov_test)
 
 # The programs that write kolmogorov_exact.txt, kolmogorov_large_exact.txt and
 # kolmogorov_matrix_values.txt (run by hand; see their first lines).
@@ -47,4 +37,4 @@ endif()
 
 vlx_test_program(kolmogorov_wide_test ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_wide_test.cpp)
 target_include_directories(kolmogorov_wide_test PRIVATE ${CMAKE_SOURCE_DIR}/src)
-vlx_add_cases(kolmogorov_wide_test KolmogorovWide PortableWordProductIsExact)
+vlx_discover_cases(kolmogorov_wide_test)

@@ -78,7 +78,7 @@ std::vector<double> numbers(std::istringstream& fields) {
 
 // Each case of the data file; the sorted sample comes back as it went in, but for the
 // lognormal estimate, which passes it through ln and exp.
-TEST_F(OneSample, ReferenceCases) {
+TEST_F(OneSample, AgreesWithTheReferenceCases) {
     std::istringstream lines(one_sample_values_text);
     OneSampleCall call;
     std::string name;

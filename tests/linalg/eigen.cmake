@@ -7,9 +7,7 @@ set_tests_properties(eigen_adapters PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
 
 vlx_test_program(eigen_unpack_test ${CMAKE_CURRENT_LIST_DIR}/eigen_unpack_test.cpp)
 target_link_libraries(eigen_unpack_test PRIVATE vlxnum_static)
-vlx_add_cases(eigen_unpack_test Unpack ImaginaryPartsAbove1e300MakeAPair
-              ComplexEigenvalueInTheLastPlaceStaysInside)
-vlx_add_cases(eigen_unpack_test FirstCall F02AAFPreparesNoMessageFile)
+vlx_discover_cases(eigen_unpack_test)
 
 vlx_test_program(eigen_standin_test ${CMAKE_CURRENT_LIST_DIR}/eigen_standin_test.cpp)
 add_test(NAME eigen_standin COMMAND eigen_standin_test)

@@ -534,7 +534,7 @@ TEST_F(EigenAdapters, EigenvectorsAreUnpackedAfterAFailureToo) {
     for (double x : vi.data) EXPECT_EQ(x, 0.0);
 }
 
-TEST_F(EigenAdapters, FailureIndicatorsOfTheArguments) {
+TEST_F(EigenAdapters, EachBadArgumentGivesItsIfail) {
     struct Case {
         const char* routine;
         Problem problem;
@@ -654,7 +654,7 @@ TEST_F(EigenAdapters, JobIsReadWithinItsReceivedLength) {
     }
 }
 
-TEST_F(EigenAdapters, ComputationalFailuresOfTheModule) {
+TEST_F(EigenAdapters, NonConvergenceAndIndefiniteMatricesGiveTheirIfail) {
     const double nan = std::nan("");
     // A NaN in the matrix: no convergence. A B or A that is not positive definite: the order
     // of its first leading minor that is not (plus N for F08SAF).

@@ -71,7 +71,7 @@ Result call(const std::string& routine, const Arguments& x) {
     return {info, work[0]};
 }
 
-TEST(StandinEigen, ArgumentChecksAndWorkLengths) {
+TEST(StandinEigen, EachBadArgumentGivesItsInfoAndGoodCallsTheirWorkLength) {
     struct Case {
         const char* routine;
         Arguments x;
@@ -137,7 +137,7 @@ TEST(StandinEigen, ArgumentChecksAndWorkLengths) {
 }
 
 // u^H A = lambda u^H for the left vectors, packed as the right ones are.
-TEST(StandinEigen, LeftEigenvectors) {
+TEST(StandinEigen, LeftEigenvectorsSatisfyTheirEquation) {
     const int n = 7, lwork = 4 * n;
     std::mt19937_64 random(17);
     std::uniform_real_distribution<double> value(-1, 1);

@@ -146,7 +146,7 @@ TEST(CholeskyFactorization, NotPositiveDefinite) {
     }
 }
 
-TEST(CholeskyFactorization, ArgumentErrorsAndTheEmptyMatrix) {
+TEST(CholeskyFactorization, BadSizesWriteNothingAndTheEmptyMatrixHasDeterminantOne) {
     struct Case {
         int n, lda, f03aef_ifail, f03abf_ifail;
     };
@@ -245,7 +245,7 @@ TEST(CholeskyRefinement, HilbertNineReachesTheExactSolution) {
 
 // A = L L^T with L = (2, 0, 0; 1, 4, 0; 3, 2, 1): factor, solves and residuals are exact,
 // so the first solve gives x = (1, 2, 3) exactly and every later correction is zero.
-TEST(CholeskyRefinement, StoppingRules) {
+TEST(CholeskyRefinement, StopsOnConvergenceOnCorrectionsThatDoNotHalveOrAtTheBound) {
     const Matrix matrix = Matrix::from_rows({{4, 2, 6}, {2, 17, 11}, {6, 11, 14}});
     const Cholesky factors = factorize(matrix);
     ASSERT_EQ(factors.ifail, 0);
@@ -308,7 +308,7 @@ TEST(CholeskyRefinement, SolutionThatIsNotFiniteIsNotConverged) {
 
 // Leading dimensions below the order: F04AFF$ fails with IFAIL = 2 and ITER = 0, F04AGF$
 // (which has no failure indicator) returns; neither writes anything else.
-TEST(CholeskyRefinement, ArgumentErrorsAndEmptyProblems) {
+TEST(CholeskyRefinement, ShortLeadingDimensionsWriteNothingAndEmptyProblemsSucceed) {
     struct Case {
         const char* what;
         int n, nrhs, lda, ldb, ldx, ldr;

@@ -58,7 +58,7 @@ Matrix hilbert(int n) {
 // elimination). The entries 1/(i+j-1) are rounded, which moves the determinant of the
 // stored matrix by about cond(H_n) eps; each tolerance is a small multiple of that, in
 // units of the machine precision.
-TEST(Determinants, HilbertMatrices) {
+TEST(Determinants, HilbertMatricesMeetTheirExactDeterminants) {
     struct Row {
         int n;
         const char* denominator;

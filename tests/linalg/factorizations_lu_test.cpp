@@ -84,7 +84,7 @@ TEST(LuFactorization, WorkedTwoByTwo) {
 
 // The pivot is the candidate largest relative to its row's norm on entry; rows whose
 // plain sum of squares leaves the range of reals are measured with scaling.
-TEST(LuFactorization, PivotChoiceAndRowScaling) {
+TEST(LuFactorization, PivotIsTheLargestRelativeToItsRowNorm) {
     struct Case {
         const char* what;
         std::vector<std::vector<double>> rows;
@@ -188,7 +188,7 @@ TEST(LuFactorization, FailedStepLeavesThePartialFactorization) {
     EXPECT_EQ(lu.piv[0], 1.0);
 }
 
-TEST(LuFactorization, ArgumentErrorsAndTheEmptyMatrix) {
+TEST(LuFactorization, BadSizesGiveIfailTwoAndTheEmptyMatrixDeterminantOne) {
     struct Case {
         int n, lda, ifail;
     };

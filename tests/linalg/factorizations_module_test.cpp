@@ -214,7 +214,7 @@ Sum inner_product(const std::vector<double>& a, int size_a, const std::vector<do
     return out;
 }
 
-TEST(StandinInnerProduct, ExactCases) {
+TEST(StandinInnerProduct, ProductsAndConstantsAreSummedExactly) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         const char* what;

@@ -174,7 +174,7 @@ TEST(MatrixProduct, SameArrayGivesTheSymmetricProduct) {
             }
 }
 
-TEST(MatrixProduct, EmptyShapes) {
+TEST(MatrixProduct, EmptyShapesWriteNothingOrPositiveZeros) {
     auto* fz1clf = library().routine<Product>("FZ1CLF$");
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<double> a(12, 2.0), b(12, 3.0);

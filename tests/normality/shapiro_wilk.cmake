@@ -4,22 +4,6 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/shapiro_wilk_reference.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/shapiro_wilk_reference.cpp @ONLY)
 vlx_test_program(shapiro_wilk_test ${CMAKE_CURRENT_LIST_DIR}/shapiro_wilk_test.cpp
                  ${CMAKE_CURRENT_BINARY_DIR}/shapiro_wilk_reference.cpp)
-set(SHAPIRO_WILK_CASES
-  PublishedSamples
-  AgreesWithPeers
-  FailureCodesLeaveEverythingElseAlone
-  CoreFaultCodes
-  CoefficientsAndTheirReuse
-  NormalDistributionCalls
-  ThreeObservations
-  PerfectFitHasSignificanceOne
-  SignificanceOfAGivenStatistic
-  OrderDiagnosticOnStandardOutput
-  ScaleOfTheSample
-  ShiftOfTheSampleLeavesW
-  PolynomialByHorner)
-vlx_add_cases(shapiro_wilk_test ShapiroWilkTest ${SHAPIRO_WILK_CASES})
 # The normal distribution is reached through pass-through routines, which may prepare
 # the message file.
-list(TRANSFORM SHAPIRO_WILK_CASES PREPEND ShapiroWilkTest.)
-set_tests_properties(${SHAPIRO_WILK_CASES} PROPERTIES RESOURCE_LOCK message_file)
+vlx_discover_cases(shapiro_wilk_test MESSAGE_FILE *)

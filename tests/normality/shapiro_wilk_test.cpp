@@ -147,7 +147,7 @@ std::vector<double> sorted(std::vector<double> x) {
     return x;
 }
 
-TEST_F(ShapiroWilkTest, PublishedSamples) {
+TEST_F(ShapiroWilkTest, PublishedSamplesGiveThePublishedStatistics) {
     const Result r20 = test(sorted(published20));
     EXPECT_EQ(r20.code, 0);
     EXPECT_NEAR(r20.w, 0.900473, 5e-7);
@@ -221,7 +221,7 @@ TEST_F(ShapiroWilkTest, FailureCodesLeaveEverythingElseAlone) {
     EXPECT_EQ(test(increasing).code, 0) << "ties are allowed";
 }
 
-TEST_F(ShapiroWilkTest, CoreFaultCodes) {
+TEST_F(ShapiroWilkTest, EachSizeFaultHasItsCodeAndLeavesPwOne) {
     const auto x = generated_sample("sum4", 40, 7);
     struct Case {
         const char* what;
@@ -263,7 +263,7 @@ TEST_F(ShapiroWilkTest, CoreFaultCodes) {
 
 // The coefficients belong to N alone: a longer array gets no more of them, the weights
 // have unit length, and CALCA = 0 takes them back unchanged without a quantile call.
-TEST_F(ShapiroWilkTest, CoefficientsAndTheirReuse) {
+TEST_F(ShapiroWilkTest, CoefficientsDependOnNAloneAndAreReusedWithoutQuantiles) {
     for (const int n : {4, 5, 6, 7, 12, 101, 2000}) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const auto x = generated_sample("square", n, 40 + n);
@@ -291,7 +291,7 @@ TEST_F(ShapiroWilkTest, CoefficientsAndTheirReuse) {
 
 // The normal distribution comes from the module through the pass-through routines,
 // each with a one-character tail code and the preset failure indicator.
-TEST_F(ShapiroWilkTest, NormalDistributionCalls) {
+TEST_F(ShapiroWilkTest, NormalDistributionIsCalledThroughThePassThroughRoutines) {
     const int n = 9;
     test(generated_sample("uniform", n, 3), n);
     std::vector<test::LoggedCall> calls;  // without the message file's preparation
@@ -312,7 +312,7 @@ TEST_F(ShapiroWilkTest, NormalDistributionCalls) {
     EXPECT_EQ(calls_of("G01FAF") + calls_of("G01EAF"), 0) << "three observations need none";
 }
 
-TEST_F(ShapiroWilkTest, ThreeObservations) {
+TEST_F(ShapiroWilkTest, ThreeObservationsGiveTheClosedFormWAndSignificance) {
     const Result tie_at_end = test({0, 0, 1});  // W = 3/4, the smallest possible
     EXPECT_NEAR(tie_at_end.w, 0.75, 1e-15);
     EXPECT_EQ(tie_at_end.pw, 0) << "not the negative value of the rounded constants";
@@ -348,7 +348,7 @@ TEST_F(ShapiroWilkTest, PerfectFitHasSignificanceOne) {
 }
 
 // A negative W on entry asks for the significance of -W alone: X is not read.
-TEST_F(ShapiroWilkTest, SignificanceOfAGivenStatistic) {
+TEST_F(ShapiroWilkTest, NegativeWOnEntryGivesTheSignificanceOfMinusW) {
     for (const int n : {5, 11, 12, 60, 7000}) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const auto x = generated_sample("sum4", n, 200 + n);
@@ -370,7 +370,7 @@ TEST_F(ShapiroWilkTest, SignificanceOfAGivenStatistic) {
 
 // An unsorted sample in the core: one line " ANYTHING" for each falling pair, and the
 // statistic computed as for any other order.
-TEST_F(ShapiroWilkTest, OrderDiagnosticOnStandardOutput) {
+TEST_F(ShapiroWilkTest, EachFallingPairPrintsOneDiagnosticLine) {
     const std::vector<double> unsorted = {1, 3, 2, 4, 5, 5, 0.5, 6};
     ::testing::internal::CaptureStdout();
     const Result r = core(unsorted.data(), 8, 8, 4);
@@ -392,7 +392,7 @@ TEST_F(ShapiroWilkTest, OrderDiagnosticOnStandardOutput) {
 }
 
 // W does not depend on the scale; nor where the range of finite values overflows.
-TEST_F(ShapiroWilkTest, ScaleOfTheSample) {
+TEST_F(ShapiroWilkTest, ScalingTheSampleLeavesWAndItsSignificance) {
     std::vector<double> centred = sorted(published20);
     for (double& v : centred) v -= 5;
     const Result base = test(centred);
@@ -434,7 +434,7 @@ TEST_F(ShapiroWilkTest, ShiftOfTheSampleLeavesW) {
     EXPECT_EQ(censored.pw, censored_shifted.pw);
 }
 
-TEST_F(ShapiroWilkTest, PolynomialByHorner) {
+TEST_F(ShapiroWilkTest, PolynomialIsEvaluatedByHorner) {
     auto* polynomial = routine<Polynomial>("G01DDF2");
     const double coef[] = {3, -2, 0.5, 4};
     const double t = 2;

@@ -184,7 +184,7 @@ TEST_F(PassThrough, LowerTailDeviateIsG01FAFWithLowerTail) {
 }
 
 // The stand-in's normal distribution against reference values (scipy.stats.norm).
-TEST_F(PassThrough, NormalDistributionValues) {
+TEST_F(PassThrough, NormalDistributionMatchesTheReferenceValues) {
     auto* s15abf = library_->routine<double(const double*, int*)>("S15ABF$");
     auto* g01eaf = library_->routine<double(const char*, const double*, int*, Word)>("G01EAF$");
     auto* g01cef = library_->routine<double(const double*, int*)>("G01CEF$");
@@ -202,7 +202,7 @@ TEST_F(PassThrough, NormalDistributionValues) {
     EXPECT_EQ(ifail, 1);
 }
 
-TEST_F(PassThrough, MachineConstants) {
+TEST_F(PassThrough, MachineConstantsAreThoseOfDoublePrecision) {
     auto* x02ajf = library_->routine<double()>("X02AJF$");
     auto* x02alf = library_->routine<double()>("X02ALF$");
     auto* x02amf = library_->routine<double()>("X02AMF$");

@@ -143,7 +143,7 @@ protected:
     }
 };
 
-TEST_F(LegacyRandom, SeedRules) {
+TEST_F(LegacyRandom, SeedIsTheMagnitudeOfIseedWithZeroAsOne) {
     // Seed value formed from ISEED, kept in the seed cell that the module reads.
     const struct {
         int iseed, cell;
@@ -164,8 +164,10 @@ TEST_F(LegacyRandom, SeedRules) {
     for (const auto& row : pairs)
         EXPECT_EQ(uniforms(row.first) == uniforms(row.second), row.same)
             << "seeds " << row.first << " and " << row.second;
+}
 
-    // G05CAF$ does not look at its argument: a null one draws the same.
+// G05CAF$ does not look at its argument: a null one draws the same.
+TEST_F(LegacyRandom, UniformDrawDoesNotReadItsArgument) {
     r.seed(5);
     const double with_null = r.G05CAF(nullptr);
     r.seed(5);
@@ -442,7 +444,7 @@ TEST_F(LegacyRandom, RejectedCallsChangeNothing) {
     EXPECT_EQ(index[0] * 1000 + index[1] * 100 + index[2] * 10 + index[3], 1234);
 }
 
-TEST_F(LegacyRandom, ReferenceVectorSetUps) {
+TEST_F(LegacyRandom, ReferenceVectorIsDrawnFromTheLastSetUpThatPassed) {
     double reference[300];
     const int nr = 300;
     int ifail = 77;

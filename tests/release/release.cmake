@@ -7,9 +7,7 @@ if(WIN32)
   target_compile_definitions(version_resource_test PRIVATE VLX_VERSION="${PROJECT_VERSION}"
     VLX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} VLX_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     VLX_VERSION_PATCH=${PROJECT_VERSION_PATCH})
-  vlx_add_cases(version_resource_test VersionResource
-    FixedPartCarriesTheProjectVersion
-    StringsNameTheFileTheVersionAndTheModule)
+  vlx_discover_cases(version_resource_test)
   # The Windows stand-in itself, as the packaging step would meet it.
   add_test(NAME dist_refuses_standin
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_standin.sh ${CMAKE_SOURCE_DIR}

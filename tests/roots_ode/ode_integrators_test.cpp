@@ -119,7 +119,7 @@ TEST_F(OdeIntegrators, StopsAtTheFirstZeroOfTheRootFunction) {
     }
 }
 
-TEST_F(OdeIntegrators, StiffProblem) {
+TEST_F(OdeIntegrators, StiffIntegratorSolvesAStiffProblemInUnderHalfTheCalls) {
     // y' = -1000 (y - cos x) - sin x, y(0) = 1: the solution is cos x, the problem stiff.
     Current::f = [](double x, const double* y, double* f) {
         f[0] = -1000.0 * (y[0] - std::cos(x)) - std::sin(x);
@@ -136,7 +136,7 @@ TEST_F(OdeIntegrators, StiffProblem) {
     EXPECT_LT(calls[1], calls[0] / 2) << "the stiff integrator is not held back by stability";
 }
 
-TEST_F(OdeIntegrators, FailureCodes) {
+TEST_F(OdeIntegrators, EachKindOfFailureGivesItsOwnCode) {
     Current::f = [](double, const double* y, double* f) { f[0] = y[0] * y[0]; };
     const Word stuck = reinterpret_cast<Word>(&Current::stuck_output);
     const struct {

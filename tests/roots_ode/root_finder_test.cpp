@@ -124,7 +124,7 @@ TEST_F(RootFinding, FindsKnownRoots) {
 
 // Accepted at an end-point or refused by the checks: where X comes from, the code and
 // how often the host's function runs.
-TEST_F(RootFinding, EndPointsAndChecks) {
+TEST_F(RootFinding, EndPointWithinFtolIsAcceptedAndBadIntervalsAreRefused) {
     const auto linear = [](double slope, double offset) {
         return [=](double* x) { return slope * *x + offset; };
     };

@@ -77,7 +77,7 @@ TEST_F(ZeroFinding, MeetsEachErrorTest) {
     EXPECT_LT(wide.values, 3 * 1100);
 }
 
-TEST_F(ZeroFinding, FailureCodes) {
+TEST_F(ZeroFinding, EachKindOfFailureGivesItsOwnCode) {
     const auto line = [](double x) { return x - 0.3; };
     const struct {
         const char* what;
