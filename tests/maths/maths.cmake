@@ -39,6 +39,4 @@ file(READ ${CMAKE_CURRENT_LIST_DIR}/hard_cases.txt HARD_CASES)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/hard_cases.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/hard_cases.cpp @ONLY)
 vlx_test_program(maths_test ${CMAKE_CURRENT_LIST_DIR}/maths_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/hard_cases.cpp)
 target_link_libraries(maths_test PRIVATE vlx_maths)
-vlx_add_cases(maths_test CorrectlyRounded SpecialAndHardestToRoundArgumentsGiveMpfrsResult
-  CasesNearHalfwayTakeTheSlowPathAndAreCounted PowAgreesWithTheCorrectlyRoundedArithmeticOfIeee754)
-vlx_add_cases(maths_test NotCorrectlyRounded ExactPointsAndSpecialValues)
+vlx_discover_cases(maths_test)
