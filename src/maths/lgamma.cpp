@@ -1,4 +1,4 @@
-// log|Gamma(x)|, within a unit in the last place away from the negative axis (measured
+// log|Gamma(x)|, within a unit in the last place for x > 0 (0.566 measured
 // against MPFR; see tests/maths), exact at 1 and 2, and correctly rounded at the
 // integers 3 to 23, where it is the log of the factorial, an exact double.
 //
@@ -6,7 +6,8 @@
 // B_2k / (2k (2k-1) x^(2k-1)) for k <= 8 (cut below 2^-75 of the result), the log a
 // double-double (log_core.h) and the first term of the sum 1/(12x) one as well: an
 // absolute error below 2^-66 |result|. |x - 1| or |x - 2| < 1/5: the Taylor series at 1 or
-// 2 (to t^31, cut below 2^-71 of the result), the linear term as a double-double. Else on
+// 2 (to t^31, cut below 2^-71 of the result), its linear and quadratic terms as
+// double-doubles. Else on
 // (0, 12): lgamma(x + n) - log(x (x+1) ... (x+n-1)) with x + n >= 12, the product a
 // double-double; |lgamma| >= 0.1 there, so that the absolute error of both parts stays
 // below 2^-60 relative. x < 0: the reflection log(pi / |x sin(pi x)|) - lgamma(-x), whose
@@ -58,10 +59,16 @@ DoubleDouble stirling(double x) {
 // The Taylor series at 1 (or 2): linear coefficient sign (gamma) with sign -1 (or
 // 1 - gamma with sign 1), then the table.
 double taylor(double t, const double* linear, double sign, const double* coefficients) {
-    double sum = coefficients[29];
-    for (int k = 28; k >= 0; --k) sum = coefficients[k] + t * sum;
+    // the linear and quadratic terms as double-doubles (they nearly cancel at |t| = 1/5),
+    // the rest, below 0.4 |t|^3, in double
+    double rest = coefficients[29];
+    for (int k = 28; k >= 1; --k) rest = coefficients[k] + t * rest;
+    const DoubleDouble square = two_square(t);
+    const DoubleDouble quadratic = two_product(coefficients[0], square.hi);
     const DoubleDouble lin = two_product(sign * t, linear[0]);
-    return lin.hi + (lin.lo + sign * t * linear[1] + t * t * sum);
+    const DoubleDouble sum = two_sum(lin.hi, quadratic.hi);
+    return sum.hi + (sum.lo + lin.lo + sign * t * linear[1] + quadratic.lo + coefficients[0] * square.lo +
+                     square.hi * t * rest);
 }
 
 // lgamma for x > 0.
