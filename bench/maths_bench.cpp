@@ -63,9 +63,7 @@ void log_spread(benchmark::State& state, F f) {
 
 #define VLX_ONE(name, low, high)                                                                        \
     void BM_##name(benchmark::State& s) { one_argument(s, [](double x) { return vlx::maths::name(x); }, low, high); } \
-    void BM_##name##_platform(benchmark::State& s) { one_argument(s, [](double x) { return std::name(x); }, low, high); } \
-    BENCHMARK(BM_##name);                                                                               \
-    BENCHMARK(BM_##name##_platform);
+    void BM_##name##_platform(benchmark::State& s) { one_argument(s, [](double x) { return std::name(x); }, low, high); }
 
 VLX_ONE(exp, -700.0, 700.0)
 VLX_ONE(expm1, -2.0, 2.0)
@@ -78,6 +76,30 @@ VLX_ONE(asin, -1.0, 1.0)
 VLX_ONE(lgamma, 0.5, 200.0)
 VLX_ONE(erf, -4.0, 4.0)
 VLX_ONE(erfc, -4.0, 10.0)
+#undef VLX_ONE
+// One registration a line (the timing loop of bench/harness names them by line).
+BENCHMARK(BM_exp);
+BENCHMARK(BM_exp_platform);
+BENCHMARK(BM_expm1);
+BENCHMARK(BM_expm1_platform);
+BENCHMARK(BM_log1p);
+BENCHMARK(BM_log1p_platform);
+BENCHMARK(BM_sin);
+BENCHMARK(BM_sin_platform);
+BENCHMARK(BM_cos);
+BENCHMARK(BM_cos_platform);
+BENCHMARK(BM_tan);
+BENCHMARK(BM_tan_platform);
+BENCHMARK(BM_atan);
+BENCHMARK(BM_atan_platform);
+BENCHMARK(BM_asin);
+BENCHMARK(BM_asin_platform);
+BENCHMARK(BM_lgamma);
+BENCHMARK(BM_lgamma_platform);
+BENCHMARK(BM_erf);
+BENCHMARK(BM_erf_platform);
+BENCHMARK(BM_erfc);
+BENCHMARK(BM_erfc_platform);
 
 void BM_log(benchmark::State& s) { log_spread(s, [](double x) { return vlx::maths::log(x); }); }
 void BM_log_platform(benchmark::State& s) { log_spread(s, [](double x) { return std::log(x); }); }
