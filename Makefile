@@ -23,7 +23,8 @@ PACKAGES := \
   libeigen3-dev:/usr/include/eigen3/Eigen/Core \
   libmpfr-dev:/usr/include/mpfr.h \
   gfortran:/usr/bin/gfortran \
-  gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix
+  gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix \
+  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/include/fuzzer/FuzzedDataProvider.h
 
 # The peers that the benchmarks are held against; a benchmark whose peer is missing
 # runs without it and says so.
@@ -33,10 +34,10 @@ BENCH_PACKAGES := \
   python3-scipy:/usr/lib/python3/dist-packages/scipy/__init__.py \
   r-base-core:/usr/bin/Rscript
 
-# The fuzzing compiler and its runtime.
+# The fuzzing compiler (its runtime, which also holds the fuzz targets' input reader, is
+# among the packages above: the replay build needs the reader too).
 FUZZ_PACKAGES := \
-  clang:/usr/bin/clang++ \
-  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/lib/linux/libclang_rt.fuzzer-x86_64.a
+  clang:/usr/bin/clang++
 
 .PHONY: all deps bench-deps fuzz-deps build demo test bench fuzz docs dist clean maths-sweep
 .PRECIOUS: build/%/CMakeCache.txt
@@ -109,7 +110,8 @@ maths-sweep: build-linux
 	  build/linux/maths_mpfr_sweep $$function $(MATHS_SWEEP_COUNT) 20270104 || failed=1; \
 	done; exit $$failed
 
-# Each fuzz target for a minute; what it finds lands in build/fuzz/findings/.
+# Each fuzz target for a minute; what it finds lands in build/fuzz/findings/. The reader of
+# DLL files starts from the Windows tree's DLLs too, where they are built.
 # FUZZ_FAMILIES="density random" limits the run to those targets.
 FUZZ_SECONDS ?= 60
 FUZZ_FAMILIES ?= $(patsubst fuzz/%_fuzz.cpp,%,$(wildcard fuzz/*_fuzz.cpp))
@@ -118,10 +120,16 @@ fuzz: fuzz-deps build-fuzz
 	@for family in $(FUZZ_FAMILIES); do \
 	  target=build/fuzz/$${family}_fuzz; \
 	  echo "== fuzzing $$family for $(FUZZ_SECONDS) s"; \
-	  mkdir -p build/fuzz/corpus/$$family fuzz/regressions/$$family; \
+	  mkdir -p build/fuzz/corpus/$$family build/fuzz/seeds/$$family fuzz/regressions/$$family; \
+	  if [ $$family = pe_image ]; then \
+	    for built in build/windows/vlxnum.dll build/windows/nlw6i27de_nag.dll build/windows/vlxcheck.exe; do \
+	      [ -e $$built ] && x86_64-w64-mingw32-strip -o build/fuzz/seeds/$$family/$${built##*/} $$built; \
+	    done; \
+	  fi; \
 	  HOME=$(CURDIR)/build/fuzz/test-home XDG_DOCUMENTS_DIR=$(CURDIR)/build/fuzz/test-home/Documents \
 	    $$target -max_total_time=$(FUZZ_SECONDS) -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
 	    -artifact_prefix=build/fuzz/findings/$$family- build/fuzz/corpus/$$family fuzz/regressions/$$family \
+	    build/fuzz/seeds/$$family \
 	    2>build/fuzz/$$family.log || { tail -40 build/fuzz/$$family.log; exit 1; }; \
 	  grep -E 'stat::number_of_executed_units' build/fuzz/$$family.log || true; \
 	done

@@ -108,6 +108,13 @@ void BM_PKS2(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(routines().pks2(&n, &d));
 }
 
+// The same with d in millionths, for the largest sizes.
+void BM_PKS2_Millionths(benchmark::State& state) {
+    const int n = int(state.range(0));
+    const double d = double(state.range(1)) / 1e6;
+    for (auto _ : state) benchmark::DoNotOptimize(routines().pks2(&n, &d));
+}
+
 void BM_PROBKS(benchmark::State& state) {
     const int n = int(state.range(0));
     const double d = d_of(state);
@@ -135,6 +142,13 @@ void large_distribution_sizes(benchmark::internal::Benchmark* b) {
     for (int d : {10, 30, 60, 95, 139}) b->Args({1000, d});
     for (int d : {3, 10, 20, 30, 44}) b->Args({10000, d});
 }
+// From 10^4 to 10^5, d at sqrt(n) d = 0.06 (P near 1e-140), 0.5, 1, 2 and 2.75 (where the
+// band recursion costs most, just short of the one-sided tail), in millionths; and 3 10^5.
+void largest_distribution_sizes(benchmark::internal::Benchmark* b) {
+    for (int n : {10000, 50000, 100000, 300000})
+        for (double x : {0.06, 0.5, 1.0, 2.0, 2.75})
+            b->Args({n, std::lround(x / std::sqrt(n) * 1e6)});
+}
 void upper_tail_sizes(benchmark::internal::Benchmark* b) {
     for (int n : {10, 50, 100, 140, 141, 1000})
         for (int d : {50, 100, 200, 500}) b->Args({n, d});
@@ -149,6 +163,7 @@ void upper_tail_peer_sizes(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_PKS2)->Apply(distribution_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PKS2)->Apply(large_distribution_sizes)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PKS2_Millionths)->Apply(largest_distribution_sizes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatrixPower)->Apply(distribution_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PROBKS)->Apply(upper_tail_sizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MatrixPower)->Apply(upper_tail_peer_sizes)->Unit(benchmark::kMicrosecond);

@@ -1,7 +1,9 @@
 #include "fieldcheck/pe_image.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace vlx::fieldcheck {
 
@@ -22,12 +24,33 @@ constexpr std::uint32_t fixed_file_info_signature = 0xfeef04bdu;
 // Bounds on what a sane DLL holds, so that a damaged count cannot make a long loop.
 constexpr std::size_t longest_name = 4096;
 constexpr std::size_t most_imported_dlls = 1024;
-constexpr std::size_t most_names = 1 << 20;
+constexpr std::size_t most_resource_entries = 65536;
 constexpr int deepest_version_block = 4;
+
+// COFF machine types, for the words of a module of another architecture.
+struct MachineName {
+    std::uint16_t machine;
+    const char* words;
+};
+constexpr MachineName machine_names[] = {
+    {0x8664, "x86-64"},     {0x014c, "32-bit x86 (COFF machine i386)"},
+    {0xaa64, "ARM64"},      {0x01c4, "32-bit ARM (COFF machine ARMNT)"},
+    {0x0200, "Itanium (COFF machine IA64)"},
+};
 
 std::size_t align4(std::size_t offset) { return (offset + 3) & ~std::size_t{3}; }
 
 }  // namespace
+
+std::string ImportedRoutine::text() const {
+    return by_ordinal ? "#" + std::to_string(ordinal) : name;
+}
+
+bool PeImage::NameBudget::take(const std::string& name) {
+    ++names;
+    bytes += name.size() + 1;
+    return names <= most_names && bytes <= most_name_bytes;
+}
 
 std::optional<PeImage> PeImage::read(const std::string& path, std::string& error) {
     std::ifstream file(path, std::ios::binary);
@@ -35,8 +58,14 @@ std::optional<PeImage> PeImage::read(const std::string& path, std::string& error
         error = "cannot be opened";
         return std::nullopt;
     }
+    std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(file),
+                                     std::istreambuf_iterator<char>()};
+    return parse(std::move(bytes), error);
+}
+
+std::optional<PeImage> PeImage::parse(std::vector<unsigned char> bytes, std::string& error) {
     PeImage image;
-    image.bytes_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    image.bytes_ = std::move(bytes);
     const auto& b = image.bytes_;
     if (b.size() < 0x40 || b[0] != 'M' || b[1] != 'Z') {
         error = "is not a Windows executable (no MZ header)";
@@ -49,6 +78,7 @@ std::optional<PeImage> PeImage::read(const std::string& path, std::string& error
         return std::nullopt;
     }
     const std::size_t coff = pe + 4;
+    image.machine_ = image.u16(coff);
     const std::size_t section_count = image.u16(coff + 2);
     const std::size_t optional_size = image.u16(coff + 16);
     const std::size_t optional = coff + coff_header_size;
@@ -99,7 +129,28 @@ std::optional<PeImage> PeImage::read(const std::string& path, std::string& error
             return std::nullopt;
         }
     }
+    NameBudget budget;
+    if (!image.read_imports(budget, error) || !image.read_exports(budget, error))
+        return std::nullopt;
     return image;
+}
+
+std::string PeImage::architecture() const {
+    std::string words;
+    for (const MachineName& known : machine_names)
+        if (known.machine == machine_) words = known.words;
+    if (words.empty()) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%04x", machine_);
+        words = std::string("COFF machine ") + hex;
+    }
+    const char* format = wide_ ? "PE32+" : "PE32";
+    if (words.back() == ')') {
+        words.insert(words.size() - 1, std::string(", ") + format);
+    } else {
+        words += std::string(" (") + format + ")";
+    }
+    return words;
 }
 
 std::uint16_t PeImage::u16(std::size_t offset) const {
@@ -142,9 +193,8 @@ std::optional<std::string> PeImage::text_at(std::uint32_t rva) const {
     return std::nullopt;
 }
 
-std::vector<ImportedDll> PeImage::imports() const {
-    std::vector<ImportedDll> dlls;
-    if (import_.rva == 0) return dlls;
+bool PeImage::read_imports(NameBudget& budget, std::string& error) {
+    if (import_.rva == 0) return true;
     const std::size_t entry_size = wide_ ? 8 : 4;
     const std::uint64_t by_ordinal = wide_ ? std::uint64_t{1} << 63 : std::uint64_t{1} << 31;
     for (std::size_t k = 0; k < most_imported_dlls; ++k) {
@@ -156,37 +206,58 @@ std::vector<ImportedDll> PeImage::imports() const {
         ImportedDll dll;
         dll.dll = text_at(name).value_or("?");
         const std::uint32_t table = lookup != 0 ? lookup : thunks;
-        for (std::size_t j = 0; j < most_names; ++j) {
+        for (std::size_t j = 0;; ++j) {
             const auto entry = offset_of(table + static_cast<std::uint32_t>(j * entry_size), entry_size);
             if (!entry) break;
             const std::uint64_t value = wide_ ? u64(*entry) : u32(*entry);
             if (value == 0) break;
+            ImportedRoutine routine;
             if (value & by_ordinal) {
-                dll.names.push_back("#" + std::to_string(value & 0xffff));
+                routine.by_ordinal = true;
+                routine.ordinal = static_cast<std::uint16_t>(value & 0xffff);
             } else {
                 // A hint of two bytes, then the name.
-                dll.names.push_back(
-                    text_at(static_cast<std::uint32_t>(value & 0x7fffffff) + 2).value_or("?"));
+                routine.name =
+                    text_at(static_cast<std::uint32_t>(value & 0x7fffffff) + 2).value_or("?");
             }
+            if (!budget.take(routine.name)) {
+                error = "is damaged: its import table holds more than " +
+                        std::to_string(most_names) + " names or " +
+                        std::to_string(most_name_bytes) + " bytes of names";
+                return false;
+            }
+            dll.routines.push_back(std::move(routine));
         }
-        dlls.push_back(std::move(dll));
+        imports_.push_back(std::move(dll));
     }
-    return dlls;
+    return true;
 }
 
-std::vector<std::string> PeImage::exported_names() const {
-    std::vector<std::string> names;
-    if (export_.rva == 0) return names;
+bool PeImage::read_exports(NameBudget& budget, std::string& error) {
+    if (export_.rva == 0) return true;
     const auto at = offset_of(export_.rva, export_directory_size);
-    if (!at) return names;
-    const std::size_t count = std::min<std::size_t>(u32(*at + 24), most_names);
+    if (!at) return true;
+    const std::size_t count = u32(*at + 24);
+    const std::string absurd = "is damaged: its export table holds more than " +
+                               std::to_string(most_names) + " names or " +
+                               std::to_string(most_name_bytes) + " bytes of names";
+    if (count > most_names) {
+        error = absurd + " (it claims " + std::to_string(count) + ")";
+        return false;
+    }
     const std::uint32_t table = u32(*at + 32);
     for (std::size_t k = 0; k < count; ++k) {
         const auto entry = offset_of(table + static_cast<std::uint32_t>(4 * k), 4);
         if (!entry) break;
-        if (auto name = text_at(u32(*entry))) names.push_back(*name);
+        auto name = text_at(u32(*entry));
+        if (!name) continue;
+        if (!budget.take(*name)) {
+            error = absurd;
+            return false;
+        }
+        exported_names_.push_back(std::move(*name));
     }
-    return names;
+    return true;
 }
 
 bool PeImage::exports_ordinal(std::uint32_t ordinal) const {
@@ -223,7 +294,7 @@ std::optional<VersionResource> PeImage::version() const {
     auto find_entry = [&](std::size_t directory, std::uint32_t id) -> std::optional<std::uint32_t> {
         if (directory > resources_end || resources_end - directory < 16) return std::nullopt;
         const std::size_t count = std::size_t{u16(directory + 12)} + u16(directory + 14);
-        for (std::size_t k = 0; k < count && k < most_names; ++k) {
+        for (std::size_t k = 0; k < count && k < most_resource_entries; ++k) {
             const std::size_t entry = directory + 16 + 8 * k;
             if (entry > resources_end || resources_end - entry < 8) return std::nullopt;
             if (id == 0 || u32(entry) == id) return u32(entry + 4);

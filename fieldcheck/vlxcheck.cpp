@@ -20,6 +20,7 @@
 #include "fieldcheck/import_users.h"
 #include "fieldcheck/known_answers.h"
 #include "fieldcheck/pe_image.h"
+#include "standin_recognition.h"
 #include "frame/message_file.h"
 #include "frame/platform.h"
 
@@ -42,7 +43,9 @@ constexpr char help_text[] =
     "\n"
     "  module        finds nlw6i27de_nag.dll as Windows would for vlxnum.dll (FOLDER, the\n"
     "                system folder, the Windows folder, the folders of PATH) and prints its\n"
-    "                path and version; fails if it is the vlxnum project's own stand-in\n"
+    "                path and version; fails if it is built for another architecture than\n"
+    "                x86-64, if its tables are damaged, or if it is the vlxnum project's\n"
+    "                own stand-in\n"
     "  imports       reads the routines that vlxnum.dll imports from the module out of\n"
     "                vlxnum.dll's import table and looks each one up in the module's export\n"
     "                table, without loading either; names every missing routine and the\n"
@@ -154,16 +157,18 @@ std::string version_words(const std::optional<VersionResource>& version) {
     return text;
 }
 
-// The stand-in says so in its version resource and exports the call log of the tests.
+// The stand-in says so in its version resource and exports the tests' interface.
 bool is_standin(const PeImage& module, const std::optional<VersionResource>& version) {
+    using vlx::fieldcheck::standin_export_prefix;
+    using vlx::fieldcheck::standin_product_name;
     if (version) {
         const auto product = version->strings.find("ProductName");
-        if (product != version->strings.end() &&
-            product->second.rfind("vlxnum stand-in", 0) == 0)
+        if (product != version->strings.end() && product->second == standin_product_name)
             return true;
     }
-    const auto names = module.exported_names();
-    return std::find(names.begin(), names.end(), "standin_log_size") != names.end();
+    for (const std::string& name : module.exported_names())
+        if (name.rfind(standin_export_prefix, 0) == 0) return true;
+    return false;
 }
 
 std::string users_of(const std::string& routine) {
@@ -202,7 +207,11 @@ std::pair<bool, std::string> check_message_file() {
     if (settled.directory_count == 0)
         return {false, "message file: " + file + " cannot be written (folder " + folder +
                            (is_directory(folder) ? " exists" : " cannot be created") +
-                           "); the library would write nagifail.txt in the host's current folder"};
+                           (settled.no_file ? "); nagifail.txt in the host's current folder is a "
+                                              "pipe or a device too: the library would write no "
+                                              "message file"
+                                            : "); the library would write nagifail.txt in the "
+                                              "host's current folder")};
     return {true, "message file: " + file + " (folder " + (existed ? "exists" : "created") +
                       ", file can be written)"};
 }
@@ -254,6 +263,145 @@ void run_known_answers(HMODULE library, Report& report) {
     }
 }
 
+// What the checks find out about the installation, for the checks after them.
+struct Installation {
+    std::string folder;
+    std::string library_path;
+    std::optional<PeImage> library_image;  // read, and built for x86-64
+    std::string library_error;             // why there is no library_image
+    std::string module_path;
+    std::optional<PeImage> module_image;   // read and built for x86-64
+    bool imports_complete = false;
+};
+
+// vlxnum.dll's file, read without loading it. Its failure is reported by the imports
+// check, the first that needs it.
+void read_library(Installation& at) {
+    at.library_path = join(at.folder, library_file);
+    if (!is_file(at.library_path)) {
+        at.library_error = std::string(library_file) + " not found in " + at.folder;
+        return;
+    }
+    std::string error;
+    auto image = PeImage::read(at.library_path, error);
+    if (!image) {
+        at.library_error = at.library_path + " " + error;
+    } else if (!image->is_x64()) {
+        at.library_error = at.library_path + " is built for " + image->architecture() +
+                           ", not for x86-64 (PE32+) as a 64-bit host needs";
+    } else {
+        at.library_image = std::move(image);
+    }
+}
+
+// The module, where Windows would look for it: found, readable, built for x86-64, and the
+// vendor's (or the stand-in, when accepted).
+void check_module(Installation& at, bool accept_standin, Report& report) {
+    for (const auto& [candidate, label] : module_search_folders(at.folder)) {
+        if (is_file(join(candidate, module_file))) {
+            at.module_path = join(candidate, module_file);
+            break;
+        }
+    }
+    if (at.module_path.empty()) {
+        std::string looked;
+        int path_folders = 0;
+        for (const auto& [candidate, label] : module_search_folders(at.folder)) {
+            if (label == "PATH")
+                ++path_folders;
+            else
+                looked += (looked.empty() ? "" : ", ") + candidate + " (" + label + ")";
+        }
+        report.failed(std::string("module: ") + module_file + " not found; looked in " + looked +
+                      " and the " + std::to_string(path_folders) + " folders of PATH");
+        return;
+    }
+    std::string error;
+    auto image = PeImage::read(at.module_path, error);
+    if (!image) {
+        report.failed("module: " + at.module_path + " " + error);
+        return;
+    }
+    if (!image->is_x64()) {
+        report.failed("module: " + at.module_path + " is built for " + image->architecture() +
+                      ", not for x86-64 (PE32+): Windows refuses to load it into a 64-bit host; "
+                      "install the vendor's 64-bit " + module_file);
+        return;
+    }
+    const auto version = image->version();
+    const bool standin = is_standin(*image, version);
+    if (standin && !accept_standin) {
+        report.failed("module: " + at.module_path +
+                      " is the vlxnum project's test stand-in, not the vendor's module: "
+                      "it gives wrong values silently (S14AAF$ returns 0); install the "
+                      "vendor's " + module_file + " in its place");
+    } else {
+        report.ok("module: " + at.module_path + ", " + version_words(version) +
+                  (standin ? " (the project's stand-in, accepted by --stand-in)" : ""));
+    }
+    // A refused stand-in still answers the later checks, which then show what else holds.
+    at.module_image = std::move(image);
+}
+
+// Every routine that vlxnum.dll imports from the module, looked up in the module's
+// export table: by name, or by ordinal where the import entry says so.
+void check_imports(Installation& at, Report& report) {
+    if (!at.library_image) {
+        report.failed("library: " + at.library_error);
+        report.skipped("imports: no vlxnum.dll to read them from");
+        return;
+    }
+    if (!at.module_image) {
+        report.skipped(std::string("imports: no usable ") + module_file + " to look them up in");
+        return;
+    }
+    std::vector<vlx::fieldcheck::ImportedRoutine> imported;
+    for (const auto& dll : at.library_image->imports())
+        if (lower(dll.dll) == module_file)
+            imported.insert(imported.end(), dll.routines.begin(), dll.routines.end());
+    const auto& names = at.module_image->exported_names();
+    const std::set<std::string> exported(names.begin(), names.end());
+    int missing = 0;
+    for (const auto& routine : imported) {
+        const bool present = routine.by_ordinal ? at.module_image->exports_ordinal(routine.ordinal)
+                                                : exported.count(routine.name) > 0;
+        if (present) continue;
+        ++missing;
+        report.failed("imports: " + at.module_path + " lacks " + routine.text() + ", " +
+                      users_of(routine.text()) + "; Windows refuses to load vlxnum.dll without it");
+    }
+    if (imported.empty()) {
+        report.failed(std::string("imports: vlxnum.dll imports nothing from ") + module_file);
+    } else if (missing == 0) {
+        report.ok("imports: all " + std::to_string(imported.size()) +
+                  " routines that vlxnum.dll imports are in " + at.module_path);
+        at.imports_complete = true;
+    }
+}
+
+// The library, loaded as the host loads it, and its known answers; the first of them
+// creates the message file.
+void check_library(const Installation& at, Report& report) {
+    if (!at.library_image) return;  // reported by the imports check
+    if (!at.imports_complete) {
+        report.skipped(std::string("library: not loaded, since Windows refuses to load vlxnum.dll ") +
+                       (at.module_image ? "while its module lacks a routine that it imports"
+                                        : "without a usable module") +
+                       "; known-answer cases not run");
+        return;
+    }
+    // Windows looks for the module beside the DLL only with this flag, when the DLL is
+    // not in the folder of the program that loads it.
+    HMODULE library = LoadLibraryExA(at.library_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (library == nullptr) {
+        report.failed("library: " + at.library_path + " does not load (" +
+                      system_error_text(GetLastError()) + ")");
+        return;
+    }
+    report.ok("library: " + at.library_path + ", " + version_words(at.library_image->version()));
+    run_known_answers(library, report);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,117 +425,15 @@ int main(int argc, char** argv) {
             given_folder = argument;
         }
     }
-    const std::string folder = full_path(given_folder ? *given_folder : program_folder());
+    Installation at;
+    at.folder = full_path(given_folder ? *given_folder : program_folder());
     Report report;
-
-    // The library's file, read without loading it.
-    const std::string library_path = join(folder, library_file);
-    std::optional<PeImage> library_image;
-    std::string library_error;
-    if (!is_file(library_path)) {
-        library_error = std::string(library_file) + " not found in " + folder;
-    } else {
-        library_image = PeImage::read(library_path, library_error);
-        if (!library_image) library_error = library_path + " " + library_error;
-    }
-
-    // 1. The module, where Windows would look for it.
-    std::string module_path;
-    for (const auto& [candidate, label] : module_search_folders(folder)) {
-        if (is_file(join(candidate, module_file))) {
-            module_path = join(candidate, module_file);
-            break;
-        }
-    }
-    std::optional<PeImage> module_image;
-    bool module_usable = false;
-    if (module_path.empty()) {
-        std::string looked;
-        int path_folders = 0;
-        for (const auto& [candidate, label] : module_search_folders(folder)) {
-            if (label == "PATH")
-                ++path_folders;
-            else
-                looked += (looked.empty() ? "" : ", ") + candidate + " (" + label + ")";
-        }
-        report.failed(std::string("module: ") + module_file + " not found; looked in " + looked +
-                      " and the " + std::to_string(path_folders) + " folders of PATH");
-    } else {
-        std::string error;
-        module_image = PeImage::read(module_path, error);
-        if (!module_image) {
-            report.failed("module: " + module_path + " " + error);
-        } else {
-            const auto version = module_image->version();
-            if (is_standin(*module_image, version) && !accept_standin) {
-                report.failed("module: " + module_path +
-                              " is the vlxnum project's test stand-in, not the vendor's module: "
-                              "it gives wrong values silently (S14AAF$ returns 0); install the "
-                              "vendor's " + module_file + " in its place");
-            } else if (is_standin(*module_image, version)) {
-                report.ok("module: " + module_path + ", " + version_words(version) +
-                          " (the project's stand-in, accepted by --stand-in)");
-            } else {
-                report.ok("module: " + module_path + ", " + version_words(version));
-            }
-            module_usable = true;
-        }
-    }
-
-    // 2a. Every routine that vlxnum.dll imports from the module, looked up in the module.
-    bool imports_complete = false;
-    if (!library_image) {
-        report.failed("library: " + library_error);
-        report.skipped("imports: no vlxnum.dll to read them from");
-    } else if (!module_usable) {
-        report.skipped(std::string("imports: no usable ") + module_file + " to look them up in");
-    } else {
-        std::vector<std::string> imported;
-        for (const auto& dll : library_image->imports())
-            if (lower(dll.dll) == module_file) imported.insert(imported.end(), dll.names.begin(), dll.names.end());
-        const auto names = module_image->exported_names();
-        const std::set<std::string> exported(names.begin(), names.end());
-        int missing = 0;
-        for (const std::string& name : imported) {
-            const bool present = name[0] == '#'
-                                     ? module_image->exports_ordinal(std::stoul(name.substr(1)))
-                                     : exported.count(name) > 0;
-            if (present) continue;
-            ++missing;
-            report.failed("imports: " + module_path + " lacks " + name + ", " + users_of(name) +
-                          "; Windows refuses to load vlxnum.dll without it");
-        }
-        if (imported.empty()) {
-            report.failed(std::string("imports: vlxnum.dll imports nothing from ") + module_file);
-        } else if (missing == 0) {
-            report.ok("imports: all " + std::to_string(imported.size()) +
-                      " routines that vlxnum.dll imports are in " + module_path);
-            imports_complete = true;
-        }
-    }
-
-    // 3, first: resolved before the library opens the file, printed in its place below.
+    read_library(at);
+    check_module(at, accept_standin, report);
+    check_imports(at, report);
+    // Resolved before the library's first call opens the file, reported last.
     const auto [message_file_ok, message_file_line] = check_message_file();
-
-    // 2b. The library, loaded as the host loads it, and its known answers.
-    if (library_image && imports_complete) {
-        // Windows looks for the module beside the DLL only with this flag, when the DLL
-        // is not in the folder of the program that loads it.
-        HMODULE library = LoadLibraryExA(library_path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-        if (library == nullptr) {
-            report.failed("library: " + library_path + " does not load (" +
-                          system_error_text(GetLastError()) + ")");
-        } else {
-            report.ok("library: " + library_path + ", " + version_words(library_image->version()));
-            run_known_answers(library, report);
-        }
-    } else if (library_image) {
-        report.skipped(std::string("library: not loaded, since Windows refuses to load vlxnum.dll ") +
-                       (module_usable ? "while its module lacks a routine that it imports"
-                                      : "without a usable module") +
-                       "; known-answer cases not run");
-    }
-
+    check_library(at, report);
     if (message_file_ok) {
         report.ok(message_file_line);
     } else {

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "anova/anova.h"
-#include "palette_bytes.h"
+#include "fuzz_input.h"
 
 namespace {
 
-using Bytes = fuzz::PaletteBytes;
+using Bytes = fuzz::Input;
 
 const double values[] = {0.0, -0.0, 1.0, -2.5, 7.0, 1e-160, 5e-324, 1e300, -1e300,
                          1.7976931348623157e308, std::numeric_limits<double>::infinity(),
@@ -21,9 +21,9 @@ const double values[] = {0.0, -0.0, 1.0, -2.5, 7.0, 1e-160, 5e-324, 1e300, -1e30
 const int far_codes[] = {-2147483647 - 1, -1, 0, 2147483647};
 
 void latin_square(Bytes& bytes) {
-    int n = static_cast<int>(bytes.next() % 10) - 1;
-    int ldtrt = n + static_cast<int>(bytes.next() % 4) - 1;
-    int nobs = n * n + (bytes.next() % 5 == 0 ? static_cast<int>(bytes.next() % 3) - 1 : 0);
+    int n = static_cast<int>(bytes.byte() % 10) - 1;
+    int ldtrt = n + static_cast<int>(bytes.byte() % 4) - 1;
+    int nobs = n * n + (bytes.byte() % 5 == 0 ? static_cast<int>(bytes.byte() % 3) - 1 : 0);
     const int order = n > 0 ? n : 0;
     const int ld = ldtrt > order ? ldtrt : order;
     std::vector<double> y(static_cast<std::size_t>(order) * order + 1);
@@ -32,8 +32,8 @@ void latin_square(Bytes& bytes) {
     bool out_of_range = false;
     for (int c = 0; c < order; ++c)
         for (int r = 0; r < ld; ++r) {
-            int code = 1 + (order > 0 ? bytes.next() % order : 0);
-            if (bytes.next() % 16 == 0) code = bytes.next() % 2 ? bytes.pick(far_codes) : order + 1;
+            int code = 1 + (order > 0 ? bytes.byte() % order : 0);
+            if (bytes.byte() % 16 == 0) code = bytes.byte() % 2 ? bytes.pick(far_codes) : order + 1;
             trt[static_cast<std::size_t>(c) * ld + r] = code;
             if (r < order && (code < 1 || code > order)) out_of_range = true;
         }
@@ -49,18 +49,18 @@ void latin_square(Bytes& bytes) {
 }
 
 void one_way(Bytes& bytes) {
-    int ngrp = static_cast<int>(bytes.next() % 8) - 1;
+    int ngrp = static_cast<int>(bytes.byte() % 8) - 1;
     const int groups = ngrp > 0 ? ngrp : 0;
     std::vector<int> gsize(groups + 1);
     int total = 0;
     for (int g = 0; g < groups; ++g) {
-        gsize[g] = static_cast<int>(bytes.next() % 6) - (bytes.next() % 8 == 0 ? 1 : 0);
+        gsize[g] = static_cast<int>(bytes.byte() % 6) - (bytes.byte() % 8 == 0 ? 1 : 0);
         total += gsize[g] > 0 ? gsize[g] : 0;
     }
-    int ntot = total + (bytes.next() % 6 == 0 ? static_cast<int>(bytes.next() % 3) - 1 : 0);
+    int ntot = total + (bytes.byte() % 6 == 0 ? static_cast<int>(bytes.byte() % 3) - 1 : 0);
     std::vector<double> y(total + 2);
-    const bool spread = bytes.next() % 2;
-    for (double& v : y) v = spread ? bytes.pick(values) : 1 + (bytes.next() % 4) * 0.5;
+    const bool spread = bytes.byte() % 2;
+    for (double& v : y) v = spread ? bytes.pick(values) : 1 + (bytes.byte() % 4) * 0.5;
     std::vector<double> gmean(groups + 1);
     double grand = 0, ss[3], fratio = -1, fsig = -1;
     int df[3], ifail = -99;
@@ -74,7 +74,7 @@ void one_way(Bytes& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Bytes bytes(data, size);
-    if (bytes.next() % 2)
+    if (bytes.byte() % 2)
         latin_square(bytes);
     else
         one_way(bytes);

@@ -8,27 +8,19 @@
 
 #include "density/kernel_density.h"
 #include "density/real_fourier.h"
+#include "fuzz_input.h"
 
 namespace {
 
-class Bytes {
+class Bytes : public fuzz::Input {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint32_t word() {
-        std::uint32_t v = 0;
-        for (int k = 0; k < 4; ++k) v = v << 8 | byte();
-        return v;
-    }
+    using fuzz::Input::Input;
+    std::uint32_t word() { return big_endian<std::uint32_t>(); }
     // A real: mostly ordinary values, sometimes any bit pattern at all.
     double real() {
         const std::uint8_t kind = byte();
         if (kind < 200) return (static_cast<int>(word() % 20001) - 10000) / 1000.0;
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits = bits << 8 | byte();
-        double v;
-        std::memcpy(&v, &bits, sizeof v);
-        return v;
+        return big_endian<double>();
     }
     // A length: a power of two, a near miss or anything, never above cap.
     int length(int cap) {
@@ -38,11 +30,6 @@ public:
                                                           : static_cast<int>(word() % (cap + 1));
         return n > cap ? cap : n;
     }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
 };
 
 constexpr int max_transform = 1 << 14;

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "frame/message_file.h"
+#include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    const char separator = (data[0] & 1) ? '\\' : '/';
-    std::string documents(reinterpret_cast<const char*>(data) + 1, size - 1);
+    fuzz::Input in(data, size);
+    const char separator = (in.byte() & 1) ? '\\' : '/';
+    std::string documents = in.rest_as_text();
     documents = documents.c_str();  // the platform's text ends at its first NUL
     if (documents.size() > 4096) return 0;
 

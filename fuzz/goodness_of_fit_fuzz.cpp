@@ -23,18 +23,18 @@
 #include "goodness_of_fit/kolmogorov.h"
 #include "goodness_of_fit/one_sample_test.h"
 #include "goodness_of_fit/sample_utilities.h"
+#include "fuzz_input.h"
 #include "standin/standin_api.h"
 
 namespace {
 
-class Bytes {
+class Bytes : public fuzz::Input {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t u8() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t u16() { return static_cast<std::uint16_t>(u8() | u8() << 8); }
-    std::uint32_t u32() { return u16() | static_cast<std::uint32_t>(u16()) << 16; }
-    std::uint64_t u64() { return u32() | static_cast<std::uint64_t>(u32()) << 32; }
-    double any_real() { return std::bit_cast<double>(u64()); }
+    using fuzz::Input::Input;
+    std::uint8_t u8() { return byte(); }
+    std::uint16_t u16() { return little_endian<std::uint16_t>(); }
+    std::uint32_t u32() { return little_endian<std::uint32_t>(); }
+    double any_real() { return little_endian<double>(); }
     // Mostly ordinary values, sometimes a special one or any bit pattern.
     double real() {
         static const double specials[] = {0.0, -0.0, 1.0, 0.5, -1.0, 2.0, 3.0, NAN, INFINITY,
@@ -46,10 +46,6 @@ public:
             default: return static_cast<std::int16_t>(u16()) / 256.0;
         }
     }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_, at_ = 0;
 };
 
 constexpr int largest_fast = 4000;  // lognormal and Weibull, evaluated in the library

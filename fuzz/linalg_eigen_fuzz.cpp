@@ -20,18 +20,14 @@
 #include "linalg/eigen_adapters.h"
 #include "linalg/matrix_utilities.h"
 #include "module_words.h"
+#include "fuzz_input.h"
 #include "standin/standin_api.h"
 
 namespace {
 
-class Input {
+class Input : public fuzz::Input {
 public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    template <class T, std::size_t N>
-    const T& pick(const T (&choices)[N]) {
-        return choices[byte() % N];
-    }
+    using fuzz::Input::Input;
     double value() {
         static const double special[] = {0.0,     -0.0,     1.0,    -1.0,   1e300, -1e300,
                                          4.9e-324, 1e-310,  1e-300, 1e150,
@@ -47,11 +43,6 @@ public:
         for (double& x : v) x = value();
         return v;
     }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t at_ = 0;
 };
 
 constexpr int most_order = 12;

@@ -12,15 +12,14 @@
 #include <vector>
 
 #include "../standin/standin_api.h"
+#include "fuzz_input.h"
 #include "linalg/factorizations.h"
 
 namespace {
 
-class Bytes {
+class Bytes : public fuzz::Input {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t byte() { return at_ < size_ ? data_[at_++] : 0; }
-    int between(int low, int high) { return low + byte() % (high - low + 1); }
+    using fuzz::Input::Input;
     double real() {
         static const double palette[] = {
             0.0, -0.0, 1.0, -1.0, 0.5, 2.0, 3.0, -7.0, 1e-300, 1e-301, 1e-310, 5e-324, 1e-150,
@@ -31,21 +30,13 @@ public:
         constexpr int count = sizeof palette / sizeof palette[0];
         const std::uint8_t pick = byte();
         if (pick < 4 * count) return palette[pick % count];
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 8; ++k) bits = bits << 8 | byte();
-        double value;
-        std::memcpy(&value, &bits, sizeof value);
-        return value;
+        return big_endian<double>();
     }
     std::vector<double> reals(int count) {
         std::vector<double> values(static_cast<std::size_t>(count > 0 ? count : 0));
         for (double& v : values) v = real();
         return values;
     }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_, at_ = 0;
 };
 
 int cells(int leading, int columns) { return leading > 0 && columns > 0 ? leading * columns : 0; }

@@ -14,22 +14,19 @@
 #include <vector>
 
 #include "normality/shapiro_wilk_routines.h"
+#include "fuzz_input.h"
 #include "standin/standin_api.h"
 
 namespace {
 
-class Bytes {
+class Bytes : public fuzz::Input {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t u8() { return at_ < size_ ? data_[at_++] : 0; }
-    std::uint16_t u16() { return static_cast<std::uint16_t>(u8() | u8() << 8); }
-    std::uint32_t u32() { return u16() | static_cast<std::uint32_t>(u16()) << 16; }
-    std::uint64_t u64() { return u32() | static_cast<std::uint64_t>(u32()) << 32; }
-    double real() { return std::bit_cast<double>(u64()); }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_, at_ = 0;
+    using fuzz::Input::Input;
+    std::uint8_t u8() { return byte(); }
+    std::uint16_t u16() { return little_endian<std::uint16_t>(); }
+    std::uint32_t u32() { return little_endian<std::uint32_t>(); }
+    std::uint64_t u64() { return little_endian<std::uint64_t>(); }
+    double real() { return little_endian<double>(); }
 };
 
 constexpr int largest_test = 10000;   // G01DDF$ reads no more

@@ -12,27 +12,16 @@
 #include <vector>
 
 #include "random/legacy_random.h"
+#include "fuzz_input.h"
 #include "standin/standin_api.h"
 
 namespace {
 
-class Bytes {
+class Bytes : public fuzz::Input {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool empty() const { return size_ == 0; }
-    std::uint8_t byte() {
-        if (size_ == 0) return 0;
-        --size_;
-        return *data_++;
-    }
+    using fuzz::Input::Input;
     template <class T>
-    T raw() {
-        T value{};
-        unsigned char bytes[sizeof(T)] = {};
-        for (auto& b : bytes) b = byte();
-        std::memcpy(&value, bytes, sizeof(T));
-        return value;
-    }
+    T raw() { return little_endian<T>(); }
     // A real that is often one of the awkward ones.
     double real() {
         static const double special[] = {0.0,
@@ -78,10 +67,6 @@ public:
     }
     // A count from -2 to limit.
     int count(int limit) { return int(byte() % (limit + 3)) - 2; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
 };
 
 void require(bool condition) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_input.h"
 #include "host_text.h"
 #include "roots_ode/ode_dispatcher.h"
 #include "roots_ode/root_finder.h"
@@ -18,14 +19,9 @@
 
 namespace {
 
-class Bytes {
+class Bytes : public fuzz::Input {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    std::uint8_t byte() {
-        if (size_ == 0) return 0;
-        --size_;
-        return *data_++;
-    }
+    using fuzz::Input::Input;
     double real() {
         static const double special[] = {0.0,
                                          -0.0,
@@ -45,18 +41,10 @@ public:
                                          0.25};
         const std::uint8_t choice = byte();
         if (choice < 128) return special[choice % 16];
-        unsigned char bytes[8];
-        for (auto& b : bytes) b = byte();
-        double value;
-        std::memcpy(&value, bytes, 8);
-        return value;
+        return little_endian<double>();
     }
     // A real of moderate size, in [-range, range].
     double moderate(double range) { return range * (double(byte()) - 127.5) / 127.5; }
-
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
 };
 
 void require(bool condition) {

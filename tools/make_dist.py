@@ -6,8 +6,8 @@
 
 Only the targets the package needs are built. The same commit gives the same bytes in any
 folder: the DLL carries no link time and no build path, the zip's entries are sorted and
-carry one fixed time. The stand-in module carries the vendor module's file name, so a
-package that would hold it is refused.
+carry one fixed time. The package holds only the files listed in PACKAGE_FILES, each of its
+kind; a stage that holds anything else, or the stand-in module under any name, is refused.
 """
 import argparse
 import hashlib
@@ -23,13 +23,25 @@ SOURCE = Path(__file__).resolve().parent.parent
 TOOL_PREFIX = "x86_64-w64-mingw32-"
 # 1980-01-01, the earliest time a zip entry can hold.
 ENTRY_TIME = (1980, 1, 1, 0, 0, 0)
-DOCUMENTS = ["CHANGELOG.md", "docs/routines.md", "docs/behaviour.md", "docs/deploying.md"]
-# The stand-in module: its file names, and the names only it exports (its call log and
-# scripted replies), which find it renamed. A program that merely mentions those names, as
-# one that looks for the stand-in may, exports none of them.
-STANDIN_NAMES = ("nlw6i27de_nag", "libnlw6i27de_nag")
-STANDIN_EXPORT_PREFIX = "standin_"
-STANDIN_MARK = b"standin_log_size"
+DOCUMENTS = ["CHANGELOG.md", "docs/routines.md", "docs/behaviour.md", "docs/deploying.md",
+             "docs/limits.md"]
+# Every file that a package may hold, and what each must be. Anything else in the stage
+# (an archive, a compressed copy, a Linux library, a second module) is refused, and so is
+# a listed file whose bytes are not of its kind.
+PACKAGE_FILES = {
+    "vlxnum.dll": "x64 program",
+    "vlxnum.dll.debug": "debug information",
+    "vlxcheck.exe": "x64 program",
+    "vlxcheck.exe.debug": "debug information",
+    "libvlxnum.dll.a": "import library",
+    "vlxnum.def": "text",
+    **{document: "text" for document in DOCUMENTS},
+}
+# The module's file names, which the package never holds under any spelling.
+MODULE_NAMES = ("nlw6i27de_nag", "libnlw6i27de_nag")
+
+sys.path.insert(0, str(SOURCE / "tools"))
+import pe_listing  # noqa: E402  the field check's reader of DLL files
 
 
 class Refused(Exception):
@@ -39,6 +51,16 @@ class Refused(Exception):
 def run(command, **kwargs):
     print("+", " ".join(str(part) for part in command), flush=True)
     subprocess.run([str(part) for part in command], check=True, **kwargs)
+
+
+def standin_recognition():
+    """product_name and export_prefix from standin/recognition.txt."""
+    found = {}
+    for line in (SOURCE / "standin" / "recognition.txt").read_text().splitlines():
+        match = re.match(r"^([a-z_]+) = (.*)$", line)
+        if match:
+            found[match.group(1)] = match.group(2)
+    return found
 
 
 def project_version():
@@ -59,36 +81,61 @@ def check_changelog(version):
     raise Refused("CHANGELOG.md has no entry")
 
 
-def refuse_standin(stage):
+def refuse_if_standin(found, name):
+    standin = standin_recognition()
+    if (found.strings.get("ProductName") == standin["product_name"]
+            or any(e.startswith(standin["export_prefix"]) for e in found.exports)):
+        raise Refused(f"{name} is the stand-in module under another name")
+
+
+def check_program(path, name):
+    """A Windows program or DLL for x86-64 that the field check's reader accepts, and not
+    the stand-in module under another name."""
+    try:
+        found = pe_listing.listing(path)
+    except pe_listing.Refused as refusal:
+        raise Refused(f"{name} {refusal}")
+    if not found.x64:
+        raise Refused(f"{name} is built for {found.architecture}, not for x86-64")
+    refuse_if_standin(found, name)
+
+
+def check_stage(stage):
     for path in sorted(stage.rglob("*")):
-        if not path.is_file():
+        name = path.relative_to(stage).as_posix()
+        if path.is_dir() and not path.is_symlink():
             continue
-        name = path.name.lower()
-        if name.startswith(STANDIN_NAMES):
-            raise Refused(f"{path.relative_to(stage)} is the stand-in module's name; "
-                          "the package never ships a module")
+        if path.name.lower().startswith(MODULE_NAMES):
+            raise Refused(f"{name} is the stand-in module's name; the package never ships a module")
+        kind = PACKAGE_FILES.get(name)
+        if kind is None or path.is_symlink() or not path.is_file():
+            raise Refused(f"{name} is not a file that the package holds (it holds only "
+                          + ", ".join(sorted(PACKAGE_FILES)) + ")")
         data = path.read_bytes()
-        if data[:2] == b"MZ":
-            renamed = any(export.startswith(STANDIN_EXPORT_PREFIX) for export in exported_names(path))
-        else:
-            # Not a Windows binary (a Linux build of the stand-in, say): no mention at all.
-            renamed = name.endswith((".dll", ".exe", ".so")) and STANDIN_MARK in data
-        if renamed:
-            raise Refused(f"{path.relative_to(stage)} is the stand-in module under another name")
+        if kind == "x64 program":
+            check_program(path, name)
+        elif kind == "debug information":
+            # objcopy --only-keep-debug keeps the headers: a PE image without code.
+            if data[:2] != b"MZ":
+                raise Refused(f"{name} is not the debug file of a Windows program")
+            try:
+                refuse_if_standin(pe_listing.listing(path), name)
+            except pe_listing.Refused:
+                pass  # its tables may lie in sections that the debug file leaves empty
+        elif kind == "import library":
+            if not data.startswith(b"!<arch>\n"):
+                raise Refused(f"{name} is not an import library (an ar archive)")
+        elif kind == "text":
+            try:
+                text = data.decode("utf-8")
+            except UnicodeDecodeError:
+                raise Refused(f"{name} is not UTF-8 text")
+            if "\0" in text:
+                raise Refused(f"{name} is not text (it holds a NUL byte)")
 
 
 def exported_names(dll):
-    dump = subprocess.run([TOOL_PREFIX + "objdump", "-p", str(dll)], check=True,
-                          capture_output=True, text=True).stdout
-    names, inside = [], False
-    for line in dump.splitlines():
-        if "[Ordinal/Name Pointer] Table" in line:
-            inside = True
-        elif inside and not line.strip():
-            inside = False
-        elif inside:
-            names.append(line.split()[-1])
-    return sorted(names)
+    return sorted(pe_listing.listing(dll).exports)
 
 
 def split_debug(built, stage, name):
@@ -105,7 +152,7 @@ def split_debug(built, stage, name):
 
 
 def package(stage, zip_path):
-    refuse_standin(stage)
+    check_stage(stage)
     files = sorted(p.relative_to(stage).as_posix() for p in stage.rglob("*")
                    if p.is_file() and p.name != "SHA256SUMS")
     with open(stage / "SHA256SUMS", "w", newline="\n") as sums:

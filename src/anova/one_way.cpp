@@ -35,25 +35,41 @@ Failure check_design(int ntot, int ngrp, const int* gsize) {
     return observations == ntot ? succeeded : sizes_or_no_spread;
 }
 
+// The three sums of squares, each as value * 2^exponent: data of size 1e-160 or 1e160
+// have squares beyond the range of the reals, though their F ratio is an ordinary number.
+struct SumsOfSquares {
+    maths::ScaledSum of[3];
+};
+
 // Group means, grand mean and the three sums of squares. Each group's deviations are
 // taken from its first observation, and the group means enter the between-groups and
 // total sums as offsets from the first observation of all: constant groups give a
 // within-groups sum of exactly 0, equal observations a total of exactly 0, and a large
-// common offset of the data cancels before anything is squared.
-void one_way(const double* y, int ntot, int ngrp, const int* gsize, double* gmean,
-             double* grand, double* ss) {
+// common offset of the data cancels before anything is squared. Each group's squares,
+// the total's and each between-groups term are scaled by their own power of two where
+// they would leave the range (a group of tiny spread beside one of huge spread keeps
+// its digits); the offsets are formed in the total's scale.
+SumsOfSquares one_way(const double* y, int ntot, int ngrp, const int* gsize, double* gmean,
+                      double* grand) {
+    SumsOfSquares sums;
     const double first = y[0];
     const Spread all = spread_about(y, ntot, first);
-    *grand = first + all.mean;
-    ss[total] = all.squares;
-    ss[between] = ss[within] = 0;
+    *grand = first + all.mean();
+    sums.of[total].add(all.squares, all.exponent());
     for (int g = 0, k = 0; g < ngrp; k += gsize[g], ++g) {
         const Spread group = spread_about(y + k, gsize[g], y[k]);
-        gmean[g] = y[k] + group.mean;
-        ss[within] += group.squares;
-        const double offset = ((y[k] - first) + group.mean) - all.mean;
-        ss[between] += gsize[g] * (offset * offset);
+        gmean[g] = y[k] + group.mean();
+        sums.of[within].add(group.squares, group.exponent());
+        const double scaled_start = all.scale == 0 ? y[k] - first : std::ldexp(y[k] - first, all.scale);
+        const double group_mean = all.scale == group.scale
+                                      ? group.scaled_mean
+                                      : std::ldexp(group.scaled_mean, all.scale - group.scale);
+        double offset = (scaled_start + group_mean) - all.scaled_mean;
+        const int scale = maths::power_of_two_scale(std::fabs(offset), ntot);
+        if (scale != 0) offset = std::ldexp(offset, scale);
+        sums.of[between].add(gsize[g] * (offset * offset), -2 * (all.scale + scale));
     }
+    return sums;
 }
 
 // The upper tail of the F distribution through the pass-through routine; false when the
@@ -86,25 +102,30 @@ extern "C" void vlx_G04AEF_(const double* y, const int* ntot, const int* ngrp, c
         *ifail = failure;
         return;
     }
-    one_way(y, *ntot, *ngrp, gsize, gmean, grand, ss);
-    // Not a number or infinite data, or squares beyond the largest real: no analysis.
+    const SumsOfSquares sums = one_way(y, *ntot, *ngrp, gsize, gmean, grand);
+    for (int k = 0; k < 3; ++k) ss[k] = sums.of[k].real();
+    // Not a number or infinite data, or sums of squares beyond the largest real: no analysis.
     if (!finite(ss, *grand)) {
         *ifail = not_finite;
         return;
     }
+    // The threshold is held against the scaled sums: a sum scaled up from data of size
+    // 1e-160 is of order 1 unless every deviation is 0; unscaled sums are as they were.
     const double zero = vlx_X02AMF_();
-    if (!(ss[total] > zero)) {
+    if (!(sums.of[total].value > zero)) {
         *ifail = sizes_or_no_spread;
         return;
     }
-    if (!(ss[within] > zero)) {
+    if (!(sums.of[within].value > zero)) {
         *ifail = groups_constant;
         return;
     }
     df[between] = *ngrp - 1;
     df[within] = *ntot - *ngrp;
     df[total] = *ntot - 1;
-    *fratio = (ss[between] / df[between]) / (ss[within] / df[within]);
+    const vlx::maths::ScaledSum& b = sums.of[between];
+    const vlx::maths::ScaledSum& w = sums.of[within];
+    *fratio = std::ldexp((b.value / df[between]) / (w.value / df[within]), b.exponent - w.exponent);
     if (*fratio >= largest_f_ratio) {
         *fratio = largest_f_ratio;
         *fsig = 0;

@@ -3,29 +3,51 @@
 // formed as sum/size spoils them: constant data whose value is not exact in binary leave
 // deviations of a few units in the last place (a "spread" far above the zero threshold),
 // and a large common part of the data (1e12 + one-decimal values) leaves few digits to
-// the deviations after it is rounded into the mean.
+// the deviations after it is rounded into the mean. Deviations whose squares would leave
+// the range (data of size 1e-160 or 1e160) are scaled by a power of two first.
+#include <cmath>
+
+#include "maths/power_of_two_scale.h"
+
 namespace vlx::anova {
 
 struct Spread {
-    double mean;     // mean of the values minus the provisional value
-    double squares;  // sum of squared deviations of the values about their mean
+    double scaled_mean;  // mean of the values minus the provisional value, times 2^scale
+    double squares;      // sum of squared deviations about their mean, times 4^scale
+    int scale;           // 0 unless the squares would have left the range
+
+    double mean() const { return std::ldexp(scaled_mean, -scale); }
+    int exponent() const { return -2 * scale; }  // squares * 2^exponent is the sum
+    double sum_of_squares() const { return std::ldexp(squares, exponent()); }
 };
 
 // The n values v[0 .. n-1] taken as deviations from the provisional value p
 // before anything is summed: values equal to p give exactly 0, and the common part of
 // data close to p cancels exactly. The second pass subtracts the square of the
 // deviations' sum over n, what the rounding of the mean added (corrected two-pass).
+// The deviations are scaled by 2^scale where their squares would leave the range; each
+// is formed first and then scaled, so the scaled sums are those of the exact deviations.
 inline Spread spread_about(const double* v, int n, double p) {
+    double largest = 0;
+    for (int i = 0; i < n; ++i) {
+        const double size = std::fabs(v[i] - p);
+        if (size > largest) largest = size;
+    }
+    // The deviations from the mean are at most twice those from p.
+    const int scale = maths::power_of_two_scale(largest, 4.0 * n);
+    auto deviation_from_p = [&](int i) {
+        return scale == 0 ? v[i] - p : std::ldexp(v[i] - p, scale);
+    };
     double sum = 0;
-    for (int i = 0; i < n; ++i) sum += v[i] - p;
+    for (int i = 0; i < n; ++i) sum += deviation_from_p(i);
     const double mean = sum / n;
     double squares = 0, residual = 0;
     for (int i = 0; i < n; ++i) {
-        const double deviation = (v[i] - p) - mean;
+        const double deviation = deviation_from_p(i) - mean;
         squares += deviation * deviation;
         residual += deviation;
     }
-    return {mean, squares - residual * residual / n};
+    return {mean, squares - residual * residual / n, scale};
 }
 
 }  // namespace vlx::anova

@@ -11,7 +11,8 @@
 #pragma GCC optimize("O3")
 #endif
 #include "density/fourier.h"
-#include "density/fourier_lanes.h"
+
+#include "cpu/lanes.h"
 #include "density/fourier_untangle_step.h"
 #include "maths/maths.h"
 
@@ -21,13 +22,8 @@
 #include <cstddef>
 #include <cstring>
 #include <new>
+#include <span>
 #include <utility>
-
-#if defined(_MSC_VER)
-#include <intrin.h>
-#elif defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#include <cpuid.h>
-#endif
 
 #if defined(_MSC_VER)
 #define VLX_FOURIER_NOINLINE __declspec(noinline)
@@ -244,49 +240,6 @@ bool plan_with(int log2, bool real, const FourierKernels* lanes, Plan& plan) {
     return true;
 }
 
-bool processor_has_avx() {
-#if defined(_MSC_VER) && defined(_M_X64)
-    int info[4];
-    __cpuid(info, 1);
-    const bool avx = (info[2] & (1 << 28)) != 0, osxsave = (info[2] & (1 << 27)) != 0;
-    return avx && osxsave && (_xgetbv(0) & 6) == 6;
-#elif defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0) return false;
-    if ((c & (1u << 28)) == 0 || (c & (1u << 27)) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return (low & 6u) == 6u;  // the system saves the vector registers
-#else
-    return false;
-#endif
-}
-
-// AVX-512F, and a system that saves the opmask and all 512 bits of the 32 vector
-// registers (XCR0 bits 1, 2, 5, 6 and 7).
-bool processor_has_avx512f() {
-    constexpr unsigned avx512f = 1u << 16, osxsave = 1u << 27, zmm_state = 0xE6u;
-#if defined(_MSC_VER) && defined(_M_X64)
-    int info[4];
-    __cpuid(info, 0);
-    if (info[0] < 7) return false;
-    __cpuid(info, 1);
-    if ((static_cast<unsigned>(info[2]) & osxsave) == 0) return false;
-    __cpuidex(info, 7, 0);
-    if ((static_cast<unsigned>(info[1]) & avx512f) == 0) return false;
-    return (_xgetbv(0) & zmm_state) == zmm_state;
-#elif defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-    unsigned a = 0, b = 0, c = 0, d = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & osxsave) == 0) return false;
-    if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & avx512f) == 0) return false;
-    unsigned low = 0, high = 0;
-    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    return (low & zmm_state) == zmm_state;
-#else
-    return false;
-#endif
-}
-
 // The widest set, no wider than preferred, whose closing tile fits the length. The
 // 512-bit set is the default wherever it fits (real lengths from 2^7): on an AMD EPYC of
 // family 1Ah (full-width 512-bit units) it took 0.74 to 0.90 of the AVX set's time
@@ -416,18 +369,29 @@ constexpr Reversals six_bit_reversals;
 
 }  // namespace
 
+static_assert(max_kernel_sets == cpu::kernel_set_count, "one transform kernel set per kernel set");
+
+const FourierKernels* fourier_kernels_for(cpu::KernelSet set) {
+    switch (set) {
+        case cpu::KernelSet::scalar: return &scalar_fourier_kernels;
+        case cpu::KernelSet::sse2: return sse2_fourier_kernels;
+        case cpu::KernelSet::avx: return avx_fourier_kernels;
+        case cpu::KernelSet::avx512: return avx512_fourier_kernels;
+    }
+    return nullptr;
+}
+
 int available_kernels(const FourierKernels* (&sets)[max_kernel_sets]) {
     struct Available {
         const FourierKernels* sets[max_kernel_sets];
         int count = 0;
         Available() {
-            if (avx512_fourier_kernels != nullptr && processor_has_avx512f()) sets[count++] = avx512_fourier_kernels;
-            if (avx_fourier_kernels != nullptr && processor_has_avx()) sets[count++] = avx_fourier_kernels;
-            if (sse2_fourier_kernels != nullptr) sets[count++] = sse2_fourier_kernels;
-            sets[count++] = &scalar_fourier_kernels;
+            const std::span<const cpu::KernelSet> runnable = cpu::runnable_kernel_sets();
+            for (auto set = runnable.rbegin(); set != runnable.rend(); ++set)
+                if (const FourierKernels* kernels = fourier_kernels_for(*set)) sets[count++] = kernels;
         }
     };
-    static const Available available;  // the processor is asked once
+    static const Available available;
     for (int k = 0; k < available.count; ++k) sets[k] = available.sets[k];
     return available.count;
 }
@@ -450,9 +414,11 @@ void turn_tile(double* out, std::size_t out_stride, const double* in, std::size_
             double* first = out + rev[j] * out_stride + column;
             double* second = out + (rev[j] + half) * out_stride + column;
 #if defined(VLX_HAVE_SSE2)
-            const __m128d u = _mm_loadu_pd(upper + j), v = _mm_loadu_pd(lower + j);
-            _mm_storeu_pd(first, _mm_unpacklo_pd(u, v));
-            _mm_storeu_pd(second, _mm_unpackhi_pd(u, v));
+            using L = cpu::Sse2Lanes;
+            L::reg low, high;
+            L::split_pair(L::load(upper + j), L::load(lower + j), low, high);
+            L::store(first, low);
+            L::store(second, high);
 #else
             const double u0 = upper[j], u1 = upper[j + 1], v0 = lower[j], v1 = lower[j + 1];
             first[0] = u0, first[1] = v0;
@@ -577,10 +543,9 @@ VLX_FOURIER_NOINLINE void planned_inverse(double* x, int m, const FourierKernels
     bit_reverse(x, m);
 }
 
-}  // namespace
-
-// The short lengths first, without the frame of the general path.
-void real_forward(double* x, int m, const FourierKernels* lanes) {
+// The short lengths first, without the frame of the general path. Null lanes: the
+// widest kernels that run here.
+void real_forward_with(double* x, int m, const FourierKernels* lanes) {
     if (m <= max_short_log2 && lanes == nullptr) {
         const ShortPlan& short_plan = short_plans[m];
         if (short_plan.ready.load(std::memory_order_acquire))
@@ -589,7 +554,7 @@ void real_forward(double* x, int m, const FourierKernels* lanes) {
     planned_forward(x, m, lanes);
 }
 
-void real_inverse(double* x, int m, const FourierKernels* lanes) {
+void real_inverse_with(double* x, int m, const FourierKernels* lanes) {
     if (m <= max_short_log2 && lanes == nullptr) {
         const ShortPlan& short_plan = short_plans[m];
         if (short_plan.ready.load(std::memory_order_acquire))
@@ -597,8 +562,6 @@ void real_inverse(double* x, int m, const FourierKernels* lanes) {
     }
     planned_inverse(x, m, lanes);
 }
-
-namespace {
 
 // Whether n is one of the short lengths 2^min_real_log2 .. 2^max_short_log2: one
 // subtraction and compare for the range, since a power of two there is all it can be.
@@ -637,8 +600,10 @@ void real_inverse_of_length(double* x, int n) {
     if (m != 0) planned_inverse(x, m, nullptr);
 }
 
-void complex_transform(double* re, double* im, int log2_length, int direction,
-                       const FourierKernels* lanes) {
+namespace {
+
+void complex_transform_with(double* re, double* im, int log2_length, int direction,
+                            const FourierKernels* lanes) {
     if (direction == 0) return;
     const std::ptrdiff_t n = std::ptrdiff_t{1} << log2_length;
     const int input = direction < 0 ? input_negated_imaginary : input_plain;
@@ -663,6 +628,33 @@ void complex_transform(double* re, double* im, int log2_length, int direction,
     for (std::ptrdiff_t base = 0; base < n; base += block)
         plan->kernels->complex_split(re + base, im + base, log2_block, input_plain, output, scale,
                                      plan->spans);
+}
+
+// The widest kernels that run here and are no wider than set.
+const FourierKernels* kernels_no_wider_than(cpu::KernelSet set) {
+    const FourierKernels* sets[max_kernel_sets];
+    const int count = available_kernels(sets);
+    for (int k = 0; k < count; ++k)
+        if (sets[k]->width <= cpu::lanes_of(set)) return sets[k];
+    return &scalar_fourier_kernels;
+}
+
+}  // namespace
+
+void real_forward(double* x, int log2_length) { real_forward_with(x, log2_length, nullptr); }
+void real_inverse(double* x, int log2_length) { real_inverse_with(x, log2_length, nullptr); }
+void complex_transform(double* re, double* im, int log2_length, int direction) {
+    complex_transform_with(re, im, log2_length, direction, nullptr);
+}
+
+void real_forward(double* x, int log2_length, cpu::KernelSet set) {
+    real_forward_with(x, log2_length, kernels_no_wider_than(set));
+}
+void real_inverse(double* x, int log2_length, cpu::KernelSet set) {
+    real_inverse_with(x, log2_length, kernels_no_wider_than(set));
+}
+void complex_transform(double* re, double* im, int log2_length, int direction, cpu::KernelSet set) {
+    complex_transform_with(re, im, log2_length, direction, kernels_no_wider_than(set));
 }
 
 }  // namespace vlx::density

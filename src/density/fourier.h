@@ -3,6 +3,7 @@
 // their base-2 logarithm; the exported routines check the caller's lengths first.
 #include <bit>
 
+#include "cpu/kernel_sets.h"
 #include "density/fourier_kernels_api.h"
 
 namespace vlx::density {
@@ -18,18 +19,20 @@ inline int real_length_exponent(int n) {
     return std::countr_zero(static_cast<unsigned>(n));
 }
 
-// Kernel sets to use: null means the widest that the processor has. Tests pass one to
-// hold every set against the plain algorithm.
-void real_forward(double* x, int log2_length, const FourierKernels* lanes = nullptr);
-void real_inverse(double* x, int log2_length, const FourierKernels* lanes = nullptr);
+// On the widest kernels that run here; with a set named, on the widest that run here and
+// are no wider than it (tests name each set to hold it against the plain algorithm).
+void real_forward(double* x, int log2_length);
+void real_inverse(double* x, int log2_length);
+void real_forward(double* x, int log2_length, cpu::KernelSet set);
+void real_inverse(double* x, int log2_length, cpu::KernelSet set);
 // The same for the length n itself, tested as real_length_exponent tests it: a length
 // outside the range leaves x as it is.
 void real_forward_of_length(double* x, int n);
 void real_inverse_of_length(double* x, int n);
 // Complex transform of 2^log2_length points (log2_length >= 2); direction > 0 forward
 // with factor 1/n, < 0 backward, 0 nothing. Output in bit-reversed order.
-void complex_transform(double* re, double* im, int log2_length, int direction,
-                       const FourierKernels* lanes = nullptr);
+void complex_transform(double* re, double* im, int log2_length, int direction);
+void complex_transform(double* re, double* im, int log2_length, int direction, cpu::KernelSet set);
 // Bit reversal of x[0 .. 2^bits), any bits from 0 to 30.
 void bit_reverse(double* x, int bits);
 // The plain algorithm with the rotations formed as it goes, for when the twiddle tables
@@ -38,8 +41,10 @@ void plain_real_forward(double* x, int log2_length);
 void plain_real_inverse(double* x, int log2_length);
 void plain_complex_transform(double* re, double* im, int log2_length, int direction);
 
-// The kernel sets this processor can run, widest first, ending with the scalar set.
-// The array is taken by reference so that one of fewer places does not compile.
+// The kernel sets this build holds and this machine runs, widest first, ending with the
+// scalar set. The array is taken by reference so that one of fewer places does not compile.
 int available_kernels(const FourierKernels* (&sets)[max_kernel_sets]);
+// The transform's kernels of one set; null where this build has none.
+const FourierKernels* fourier_kernels_for(cpu::KernelSet set);
 
 }  // namespace vlx::density

@@ -3,16 +3,8 @@
 // exactly the operations of one butterfly of the plain algorithm, in the same order;
 // what changes is which butterflies run together and when.
 //
-// A lane type L provides: reg, width, load, store, broadcast, add, sub, mul, negate,
-// reverse (lane order), transpose (width x width registers), split_pair / join_pair
-// (interleaved re, im pairs <-> a register of real and one of imaginary parts),
-// first_lane_from (lane 0 from the second argument, the others from the first) and,
-// for the short transforms, made (lane t from value(t)); a lane type of two lanes also
-// low and high (the value in lane 0, in lane 1).
-// A lane type whose closing tiles work on runs shorter than its width also provides
-// row_points (the points of a run), load_runs / store_runs (one run, then the next one
-// the given distance further), transpose_runs (row_points x row_points within each run)
-// and run_starts_from (lane 0 of each run from the second argument).
+// The lane types are those of cpu/lanes.h; a lane type whose closing tiles work on runs
+// shorter than its width (row_points) also provides the run operations described there.
 //
 // Everything here has internal linkage: each kernel unit gets its own copy, built for
 // its own instructions. No standard library: see fourier_kernels_api.h.

@@ -3,9 +3,33 @@
 
 #include "density/fourier.h"
 
-void vlx_APS97(double* x, const int* n) { vlx::density::real_forward_of_length(x, *n); }
+namespace {
 
-void vlx_APS97_1(double* x, const int* n) { vlx::density::real_inverse_of_length(x, *n); }
+// F(n/4) = conj(Z(n/4))/2, where Z is the half-length transform of the even samples as
+// real parts and the odd ones as imaginary parts: its real part comes from the even
+// samples alone and its imaginary part from the odd ones. Every other F(k) mixes both
+// parts of its Z values, so a NaN anywhere in x reaches every value but one of these
+// two. F(n/4) is one complex value that depends on every x(j) all the same: a NaN in
+// either part makes both NaN. The same holds for the inverse's input.
+void spread_not_a_number_at_quarter(double* x, int n) {
+    if (vlx::density::real_length_exponent(n) == 0) return;
+    double& re = x[n / 4];
+    double& im = x[n / 4 + n / 2];
+    if (re != re) im = re;
+    else if (im != im) re = im;
+}
+
+}  // namespace
+
+void vlx_APS97(double* x, const int* n) {
+    vlx::density::real_forward_of_length(x, *n);
+    spread_not_a_number_at_quarter(x, *n);
+}
+
+void vlx_APS97_1(double* x, const int* n) {
+    spread_not_a_number_at_quarter(x, *n);
+    vlx::density::real_inverse_of_length(x, *n);
+}
 
 namespace {
 

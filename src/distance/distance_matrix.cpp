@@ -3,6 +3,7 @@
 #include "distance/distance_matrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "distance/pair_kernels.h"
 #include "frame/getifa.h"
+#include "maths/power_of_two_scale.h"
 #include "module_words.h"
 
 namespace vlx::distance {
@@ -63,18 +65,31 @@ struct Inclusion {
 // Sample standard deviation: the mean first, then the squared deviations from it, both
 // taken from the first value, so that a constant variable gives exactly 0 (a mean formed
 // as sum/size leaves deviations in the last place of a value such as 0.1) and a large
-// common part of the values cancels before anything is squared.
+// common part of the values cancels before anything is squared. Deviations whose squares
+// would leave the range (values of size 1e154 and above overflowed to a scale of
+// infinity, 1e-160 lost digits, 1e-200 gave 0) are scaled by a power of two first;
+// ordinary data keep their bits.
 double standard_deviation(const double* v, int n) {
     const double first = v[0];
+    double largest = 0;
+    for (int i = 0; i < n; ++i) {
+        const double size = std::fabs(v[i] - first);
+        if (size > largest) largest = size;
+    }
+    // The deviations from the mean are at most twice those from the first value.
+    const int scale = maths::power_of_two_scale(largest, 4.0 * n);
+    auto deviation_from_first = [&](int i) {
+        return scale == 0 ? v[i] - first : std::ldexp(v[i] - first, scale);
+    };
     double sum = 0;
-    for (int i = 0; i < n; ++i) sum += v[i] - first;
+    for (int i = 0; i < n; ++i) sum += deviation_from_first(i);
     const double mean = sum / n;
     double squares = 0;
     for (int i = 0; i < n; ++i) {
-        const double deviation = (v[i] - first) - mean;
+        const double deviation = deviation_from_first(i) - mean;
         squares += deviation * deviation;
     }
-    return std::sqrt(squares / (n - 1));
+    return std::ldexp(std::sqrt(squares / (n - 1)), -scale);
 }
 
 // Largest minus smallest; a value that is not a number makes the range one.
@@ -175,6 +190,54 @@ Failure bray_curtis_without_panel(const DataMatrix& data, Inclusion included, co
     return succeeded;
 }
 
+// The pairs whose sum of row totals overflowed (a total near the largest real, or a
+// value x/S(j) that overflowed alone), which came out 0 or NaN. Bray-Curtis is a ratio
+// of sums of the values, the same in any common unit of them, so such a pair is formed
+// again from its values times 2^k, k for this pair alone: its values are below 2^e, e
+// the largest exponent of x/S(j) over its two observations, and its sum of totals below
+// 2 M 2^e for M included variables, which 2^k brings below 2^1023. Values that become
+// subnormal or 0 in that unit are below 2^-2000 of the pair's totals. Every other pair
+// keeps the bits it has.
+void mend_overflowing_pairs(const DataMatrix& data, Inclusion included, const double* s,
+                            bool unscaled, const double* totals, double* d) {
+    int variables = 0;
+    for (int j = 0; j < data.m; ++j) variables += included(j) ? 1 : 0;
+    const int growth = 1 + std::bit_width(static_cast<unsigned>(variables));  // 2 M <= 2^growth
+    // An exponent of x/S(j) from above; none for a 0, or for an infinite scale (which
+    // makes every value 0).
+    constexpr int none = std::numeric_limits<int>::min();
+    auto exponent = [&](int i, int j) {
+        const double v = data.at(i, j);
+        if (!(v > 0) || !(unscaled || s[j] <= std::numeric_limits<double>::max())) return none;
+        return std::ilogb(v) + 1 - (unscaled ? 0 : std::ilogb(s[j]));
+    };
+    auto value = [&](int i, int j, int k) {
+        const double v = data.at(i, j);
+        const double q = unscaled ? v : v / s[j];
+        // A quotient that overflows alone is formed with the power in the scale.
+        return q <= std::numeric_limits<double>::max() ? std::ldexp(q, k) : v / std::ldexp(s[j], -k);
+    };
+    for (int i = 1; i < data.n; ++i) {
+        double* row = packed_row(d, i);
+        for (int l = 0; l < i; ++l) {
+            if (totals[i] + totals[l] <= std::numeric_limits<double>::max()) continue;
+            int e = none;
+            for (int j = 0; j < data.m; ++j)
+                if (included(j)) e = std::max({e, exponent(i, j), exponent(l, j)});
+            const int k = 1023 - growth - e;
+            double sum = 0, total_i = 0, total_l = 0;
+            for (int j = 0; j < data.m; ++j) {
+                if (!included(j)) continue;
+                const double a = value(i, j, k), b = value(l, j, k);
+                sum += std::fabs(a - b);
+                total_i += a;
+                total_l += b;
+            }
+            row[l] = sum / (total_i + total_l);
+        }
+    }
+}
+
 Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
                     bool unscaled, double* d) {
     if (!data_usable(data, included)) return bad_data;
@@ -184,38 +247,55 @@ Failure bray_curtis(const DataMatrix& data, Inclusion included, const double* s,
     double* totals = work.get();
     const int variables = included_count(data.m, included);
     auto panel_values = try_allocate<double>(PackedPanel::size_for(data.n, variables));
-    if (!panel_values) return bray_curtis_without_panel(data, included, s, unscaled, totals, d);
-    const PackedPanel panel = fill_panel(panel_values.get(), data, included,
-                                         [&](double v, int j) { return unscaled ? v : v / s[j]; });
-    for (int i = 0; i < data.n; ++i) {
-        double total = 0;
-        for (int c = 0; c < variables; ++c) total += panel.at(i, c);
-        if (!(total > 0)) return bad_data;
-        totals[i] = total;
+    Failure failure = succeeded;
+    if (!panel_values) {
+        failure = bray_curtis_without_panel(data, included, s, unscaled, totals, d);
+    } else {
+        const PackedPanel panel = fill_panel(panel_values.get(), data, included,
+                                             [&](double v, int j) { return unscaled ? v : v / s[j]; });
+        for (int i = 0; i < data.n && failure == succeeded; ++i) {
+            double total = 0;
+            for (int c = 0; c < variables; ++c) total += panel.at(i, c);
+            if (!(total > 0)) failure = bad_data;
+            totals[i] = total;
+        }
+        if (failure == succeeded) best_pair_kernels().bray_curtis(panel, totals, d, data.n);
     }
-    best_pair_kernels().bray_curtis(panel, totals, d, data.n);
+    if (failure != succeeded) return failure;
+    double largest_total = 0;
+    for (int i = 0; i < data.n; ++i) largest_total = std::fmax(largest_total, totals[i]);
+    if (!(largest_total <= std::numeric_limits<double>::max() / 2))
+        mend_overflowing_pairs(data, included, s, unscaled, totals, d);
     return succeeded;
 }
 
 Failure canberra(const DataMatrix& data, Inclusion included, const double* s, bool unscaled,
                  double* d) {
     double smallest = 1e300;
+    // Whether some scaled value is above half the largest real, so that a + b of two
+    // such can overflow.
+    bool sums_may_overflow = false;
+    constexpr double half_largest = std::numeric_limits<double>::max() / 2;
     for (int j = 0; j < data.m; ++j) {
         if (!included(j)) continue;
         const double* v = data.column(j);
+        double largest = 0;
         for (int i = 0; i < data.n; ++i) {
             if (!usable_value(v[i])) return bad_data;
             if (v[i] > 0 && v[i] < smallest) smallest = v[i];
+            if (v[i] > largest) largest = v[i];
         }
+        if (!((unscaled ? largest : largest / s[j]) <= half_largest)) sums_may_overflow = true;
     }
     const double zero_substitute = smallest / 5;
 
     // The kernels stand the substitute in for a zero and let a variable zero in both
     // observations add |v - v| / 2v = 0; a substitute that underflows to 0 or overflows
     // (a scale far from the data) would make that 0/0 or inf/inf, so such a call takes
-    // the plain loop, as does one that cannot have its panel.
+    // the plain loop, as does one that cannot have its panel, and one whose sums a + b
+    // may overflow (the plain loop forms those terms in halves).
     auto substitute = [&](int j) { return unscaled ? zero_substitute : zero_substitute / s[j]; };
-    bool substitutes_usable = true;
+    bool substitutes_usable = !sums_may_overflow;
     for_each_included(data, included, [&](int j, int, const double*) {
         if (!(substitute(j) > 0 && substitute(j) < std::numeric_limits<double>::infinity()))
             substitutes_usable = false;
@@ -309,7 +389,12 @@ Failure canberra_without_panel(int n, int m, const double* x, std::int64_t ldx,
                 const double substitute = unscaled ? zero_substitute : zero_substitute / s[j];
                 if (!(a > 0)) a = substitute;
                 if (!(b > 0)) b = substitute;
-                sum += std::fabs(a - b) / (a + b);
+                // Two values above half the largest real: their sum overflows (the term
+                // would be 0), the sum of their halves does not.
+                const double total = a + b;
+                sum += total <= std::numeric_limits<double>::max()
+                           ? std::fabs(a - b) / total
+                           : std::fabs(0.5 * a - 0.5 * b) / (0.5 * a + 0.5 * b);
                 ++contributing;
             }
             if (contributing == 0) return bad_data;

@@ -29,8 +29,10 @@ constexpr int largest_observation_count = 46341;
 
 // The Canberra pair loop straight from X, one pair at a time with the inclusion test and
 // the division by the scale in the loop: what the route does when it cannot have the
-// packed panel, or when a zero substitute is 0 or infinite. Adds each mean term to d; bad_data at the first pair with no variable
-// positive in either observation (the pairs before it done). unscaled: s is not read.
+// packed panel, when a zero substitute is 0 or infinite, or when a scaled value is above
+// half the largest real (a term whose a + b overflows is formed from the halves of a and
+// b). Adds each mean term to d; bad_data at the first pair with no variable positive in
+// either observation (the pairs before it done). unscaled: s is not read.
 Failure canberra_without_panel(int n, int m, const double* x, std::int64_t ldx,
                                const int* incl, const double* s, bool unscaled,
                                double zero_substitute, double* d);

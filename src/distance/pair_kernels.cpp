@@ -1,50 +1,48 @@
-// Which pair kernels this build holds, and which of them this processor runs.
-#include "distance/lanes.h"
+// Which pair kernels this build holds, and which of them this machine runs.
 #include "distance/pair_kernels.h"
 
 namespace vlx::distance {
 
 extern const PairKernels portable_pair_kernels;
-#if defined(VLX_HAVE_SSE2)
-extern const PairKernels sse2_pair_kernels;
-#endif
-#if defined(VLX_HAVE_AVX)
-extern const PairKernels avx_pair_kernels;
-#endif
+// Null where the build has no such kernels.
+extern const PairKernels* const sse2_pair_kernels;
+extern const PairKernels* const avx_pair_kernels;
 
-namespace {
-
-bool processor_runs_avx() {
-#if defined(VLX_AVX_CHOSEN_AT_RUN_TIME)
-    // Also checks that the operating system saves the AVX registers.
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
-#else
-    return true;  // the whole build targets AVX
-#endif
+const PairKernels* pair_kernels_for(cpu::KernelSet set) {
+    switch (set) {
+        case cpu::KernelSet::scalar: return &portable_pair_kernels;
+        case cpu::KernelSet::sse2: return sse2_pair_kernels;
+        case cpu::KernelSet::avx: return avx_pair_kernels;
+        case cpu::KernelSet::avx512: return nullptr;  // the AVX kernels are as fast
+    }
+    return nullptr;
 }
-
-// In order of speed; constant data, so no initialisation at run time.
-const PairKernels* const built_sets[] = {
-    &portable_pair_kernels,
-#if defined(VLX_HAVE_SSE2)
-    &sse2_pair_kernels,
-#endif
-#if defined(VLX_HAVE_AVX)
-    &avx_pair_kernels,
-#endif
-};
-constexpr std::size_t built_count = sizeof built_sets / sizeof built_sets[0];
-
-}  // namespace
 
 std::span<const PairKernels* const> available_pair_kernels() {
-#if defined(VLX_HAVE_AVX)
-    if (!processor_runs_avx()) return {built_sets, built_count - 1};
-#endif
-    return {built_sets, built_count};
+    struct Available {
+        const PairKernels* sets[cpu::kernel_set_count];
+        std::size_t count = 0;
+        Available() {
+            for (cpu::KernelSet set : cpu::runnable_kernel_sets())
+                if (const PairKernels* kernels = pair_kernels_for(set)) sets[count++] = kernels;
+        }
+    };
+    static const Available available;
+    return {available.sets, available.count};
 }
 
-const PairKernels& best_pair_kernels() { return *available_pair_kernels().back(); }
+const PairKernels& pair_kernels(cpu::KernelSet set) {
+    const PairKernels* chosen = &portable_pair_kernels;
+    for (cpu::KernelSet runnable : cpu::runnable_kernel_sets()) {
+        if (runnable > set) break;
+        if (const PairKernels* kernels = pair_kernels_for(runnable)) chosen = kernels;
+    }
+    return *chosen;
+}
+
+const PairKernels& best_pair_kernels() {
+    static const PairKernels& best = pair_kernels(cpu::widest_kernel_set());
+    return best;
+}
 
 }  // namespace vlx::distance

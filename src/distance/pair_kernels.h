@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <span>
 
+#include "cpu/kernel_sets.h"
+
 namespace vlx::distance {
 
 // The scaled values of the included variables, packed for the pair kernels: the
@@ -98,9 +100,13 @@ struct PairKernels {
     void (*canberra)(const PackedPanel& panel, const PositiveSets& positive, double* d, int rows);
 };
 
-// Every set that this build holds and this processor runs, the plain one first.
+// One set's kernels; null where this build has none.
+const PairKernels* pair_kernels_for(cpu::KernelSet set);
+// Every set that this build holds and this machine runs, the plain one first.
 std::span<const PairKernels* const> available_pair_kernels();
-// The fastest of them.
+// The widest of them no wider than set (tests name each set to hold it to the plain loop).
+const PairKernels& pair_kernels(cpu::KernelSet set);
+// The fastest of them, for the widest set that runs here.
 const PairKernels& best_pair_kernels();
 
 }  // namespace vlx::distance

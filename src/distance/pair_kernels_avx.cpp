@@ -1,19 +1,18 @@
-// The pair kernels on AVX. With GCC and clang only these functions are compiled for AVX
-// (a function attribute, not a flag for the whole file), and the library uses them only
-// on a processor that has it; the rest of the library stays at the baseline.
-#include "distance/lanes.h"
+// The pair kernels on AVX: four lanes in one register. Built for AVX (see
+// cpu/kernel_sets.h), and used only on a processor that has it.
+#include "cpu/lanes.h"
 #include "distance/pair_kernels.h"
 
-#if defined(VLX_HAVE_AVX)
 namespace vlx::distance {
+#if defined(__AVX__)
 namespace {
-using Lanes = AvxLanes;
-#define VLX_KERNEL_TARGET VLX_AVX_TARGET
+using SetLanes = cpu::AvxLanes;
+constexpr int bray_curtis_blocks = 2;
 #include "distance/pair_kernels.inc"
-#undef VLX_KERNEL_TARGET
+const PairKernels kernels{"avx", bray_curtis_kernel, canberra_kernel};
 }  // namespace
-
-extern const PairKernels avx_pair_kernels{"avx", bray_curtis_kernel, canberra_kernel};
-
-}  // namespace vlx::distance
+extern const PairKernels* const avx_pair_kernels = &kernels;
+#else
+extern const PairKernels* const avx_pair_kernels = nullptr;
 #endif
+}  // namespace vlx::distance

@@ -1,17 +1,17 @@
-// The pair kernels on SSE2, which every x86-64 processor has.
-#include "distance/lanes.h"
+// The pair kernels on SSE2, which every x86-64 processor has: four lanes in two registers.
+#include "cpu/lanes.h"
 #include "distance/pair_kernels.h"
 
-#if defined(VLX_HAVE_SSE2)
 namespace vlx::distance {
+#if defined(VLX_HAVE_SSE2)
 namespace {
-using Lanes = Sse2Lanes;
-#define VLX_KERNEL_TARGET
+using SetLanes = cpu::Sse2Lanes;
+constexpr int bray_curtis_blocks = 1;
 #include "distance/pair_kernels.inc"
-#undef VLX_KERNEL_TARGET
+const PairKernels kernels{"sse2", bray_curtis_kernel, canberra_kernel};
 }  // namespace
-
-extern const PairKernels sse2_pair_kernels{"sse2", bray_curtis_kernel, canberra_kernel};
-
-}  // namespace vlx::distance
+extern const PairKernels* const sse2_pair_kernels = &kernels;
+#else
+extern const PairKernels* const sse2_pair_kernels = nullptr;
 #endif
+}  // namespace vlx::distance

@@ -36,8 +36,10 @@ void prepare_message_file() {
     int unit = message_unit;
     int mode = write_mode;
     int open_ifail = 0;  // not looked at afterwards
-    X04ACF(word_of(&unit), word_of(plan.file_name), word_of(&mode), word_of(&open_ifail),
-           Word{path_field_length});
+    // Without a file the unit is chosen all the same, as after an open that failed.
+    if (!plan.no_file)
+        X04ACF(word_of(&unit), word_of(plan.file_name), word_of(&mode), word_of(&open_ifail),
+               Word{path_field_length});
     int select = select_unit;
     X04AAF(word_of(&select), word_of(&unit));
     X04ABF(word_of(&select), word_of(&unit));

@@ -13,6 +13,9 @@ struct MessageFilePlan {
     int directory_count = 0;
     std::string directories[2];          // created in this order
     char file_name[path_field_length];   // blank-padded; handed on with its full length
+    // The name in the current folder is a pipe or a device too: the module is not asked
+    // to open it, and the rest goes on as after an open that failed.
+    bool no_file = false;
 };
 
 // documents: the Documents folder as the platform gave it, NUL-terminated; empty when
@@ -30,6 +33,8 @@ std::vector<std::string> folder_levels(const std::string& folder, char separator
 // profile whose Documents folder is missing would otherwise lose every message), and
 // gives the plan the file is then written by: this one, or, where its file still cannot
 // be opened, the file name in the current folder, as when there is no Documents folder.
+// A pipe or a device in the place of the file counts as a file that cannot be opened;
+// where the name in the current folder is one too, the plan has no_file.
 MessageFilePlan settled_message_file(const MessageFilePlan& plan, char separator);
 
 // Fills path (capacity bytes, NUL-terminated) with the Documents folder, or with the

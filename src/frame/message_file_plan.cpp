@@ -75,15 +75,31 @@ std::vector<std::string> folder_levels(const std::string& folder, char separator
     return levels;
 }
 
+namespace {
+
+std::string trimmed_file_name(const MessageFilePlan& plan) {
+    std::string name(plan.file_name, path_field_length);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+}
+
+// The name in the current folder: the module opens it whatever it is, unless it is a
+// pipe or a device, whose open or first write could wait for ever.
+MessageFilePlan in_current_folder(char separator) {
+    MessageFilePlan plan = plan_message_file("", separator);
+    plan.no_file = platform::is_special_file(trimmed_file_name(plan).c_str());
+    return plan;
+}
+
+}  // namespace
+
 MessageFilePlan settled_message_file(const MessageFilePlan& plan, char separator) {
-    if (plan.directory_count == 0) return plan;
+    if (plan.directory_count == 0) return in_current_folder(separator);
     const std::string& file_folder = plan.directories[plan.directory_count - 1];
     for (const std::string& level : folder_levels(file_folder, separator))
         platform::create_directory(level.c_str());
-    std::string name(plan.file_name, path_field_length);
-    name.erase(name.find_last_not_of(' ') + 1);
-    if (platform::file_can_be_written(name.c_str())) return plan;
-    return plan_message_file("", separator);
+    if (platform::file_can_be_written(trimmed_file_name(plan).c_str())) return plan;
+    return in_current_folder(separator);
 }
 
 }  // namespace vlx

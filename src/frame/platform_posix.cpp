@@ -48,8 +48,31 @@ void lookup_documents_folder(char* path, int capacity) {
 
 void create_directory(const char* path) { mkdir(path, 0777); }
 
+bool is_special_file(const char* path) {
+    struct stat status {};
+    return stat(path, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+namespace {
+
+// Opens path for appending, creating it, unless it is a special file. The open itself
+// never waits (a pipe that became one since the test fails, or is caught by fstat).
+int open_regular_for_append(const char* path) {
+    if (is_special_file(path)) return -1;
+    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
+    if (fd < 0) return -1;
+    struct stat status {};
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace
+
 bool file_can_be_written(const char* path) {
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open_regular_for_append(path);
     if (fd < 0) return false;
     close(fd);
     return true;
@@ -65,7 +88,7 @@ bool environment_value(const char* name, char* value, int capacity) {
 }
 
 std::intptr_t open_for_append(const char* path) {
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    const int fd = open_regular_for_append(path);
     return fd < 0 ? no_file : fd;
 }
 

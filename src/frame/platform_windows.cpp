@@ -1,7 +1,6 @@
 #include <windows.h>
 #include <shlobj.h>
 
-#include <atomic>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -54,9 +53,39 @@ void lookup_documents_folder(char* path, int capacity) {
 
 void create_directory(const char* path) { CreateDirectoryA(path, nullptr); }
 
+namespace {
+
+constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A handle of path for appending only, created if need be, or INVALID_HANDLE_VALUE; one
+// that is not a file on a disk (a pipe, a console, NUL, a serial port; under Wine also a
+// Unix FIFO or device) is closed again and refused.
+HANDLE open_regular_for_append(const char* path) {
+    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, share_all, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE && GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return INVALID_HANDLE_VALUE;
+    }
+    return file;
+}
+
+}  // namespace
+
+bool is_special_file(const char* path) {
+    // Opened for its attributes only, which neither waits on a pipe nor creates anything;
+    // a folder needs the backup flag to be opened at all.
+    HANDLE file = CreateFileA(path, FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool special = GetFileType(file) != FILE_TYPE_DISK;
+    CloseHandle(file);
+    return special;
+}
+
 bool file_can_be_written(const char* path) {
-    HANDLE file = CreateFileA(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (is_special_file(path)) return false;
+    HANDLE file = open_regular_for_append(path);
     if (file == INVALID_HANDLE_VALUE) return false;
     CloseHandle(file);
     return true;
@@ -68,47 +97,30 @@ bool environment_value(const char* name, char* value, int capacity) {
     return length != 0 && length < static_cast<DWORD>(capacity);
 }
 
-namespace {
-
-// Windows writes each WriteFile of an append-only handle whole at the end of the file.
-// Wine emulates that by asking for the file's size and then writing there, so that two
-// threads can write at the same place. Under Wine the library places each line itself
-// instead: one atomic addition reserves its bytes at the end that this process knows
-// (no lock is taken), and the line is written at that offset.
-bool under_wine() {
-    const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-bool place_lines_here = false;
-std::atomic<long long> end_of_file{0};
-
-}  // namespace
-
 std::intptr_t open_for_append(const char* path) {
-    place_lines_here = under_wine();
-    // Append access alone (no FILE_WRITE_DATA): every write goes to the current end.
-    const DWORD access = place_lines_here ? FILE_WRITE_DATA : FILE_APPEND_DATA;
-    HANDLE file = CreateFileA(path, access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return no_file;
-    LARGE_INTEGER size{};
-    if (place_lines_here && GetFileSizeEx(file, &size)) end_of_file = size.QuadPart;
-    return reinterpret_cast<std::intptr_t>(file);
+    if (is_special_file(path)) return no_file;
+    HANDLE file = open_regular_for_append(path);
+    return file == INVALID_HANDLE_VALUE ? no_file : reinterpret_cast<std::intptr_t>(file);
 }
 
+// Windows writes each WriteFile of an append-only handle whole at the end of the file,
+// whichever process or thread writes. Wine does not: it asks for the file's size and
+// then writes there, so that two writers can write at the same place (four processes
+// sharing a file under Wine 8 kept a fifth of their lines, some torn). Each line is
+// therefore written while its writer holds an exclusive lock on one byte far beyond any
+// end of file: under Wine the lock, kept by the Wine server, orders every writer of every
+// process; on Windows it costs a call and orders nothing that needs it. A lock that
+// cannot be taken leaves the write to the append access alone.
 void append(std::intptr_t file, const char* text, int length) {
     const DWORD saved_error = GetLastError();
+    const HANDLE handle = reinterpret_cast<HANDLE>(file);
+    OVERLAPPED lock_byte{};
+    lock_byte.Offset = 0xffffffffu;
+    lock_byte.OffsetHigh = 0x7fffffffu;
+    const bool locked = LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &lock_byte);
     DWORD written = 0;
-    if (place_lines_here) {
-        const long long offset = end_of_file.fetch_add(length);
-        OVERLAPPED at{};
-        at.Offset = static_cast<DWORD>(offset);
-        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
-        WriteFile(reinterpret_cast<HANDLE>(file), text, static_cast<DWORD>(length), &written, &at);
-    } else {
-        WriteFile(reinterpret_cast<HANDLE>(file), text, static_cast<DWORD>(length), &written, nullptr);
-    }
+    WriteFile(handle, text, static_cast<DWORD>(length), &written, nullptr);
+    if (locked) UnlockFileEx(handle, 0, 1, 0, &lock_byte);
     SetLastError(saved_error);
 }
 

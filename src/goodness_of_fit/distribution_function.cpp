@@ -159,10 +159,12 @@ constexpr std::array<Form, 12> forms{{
 
 }  // namespace
 
+// 1 - exp(s) as -expm1(s), which keeps the digits of small |s| that the subtraction
+// cancels (it gave 0 at s = -1e-17); 0 - expm1(s) makes s = +0 give +0, as 1 - exp did.
 double guarded_complement_of_exp(double s) {
     if (s < -100.0) return 1.0;
     if (s > 100.0) return 0.0;
-    return 1.0 - vlx::maths::exp(s);
+    return 0.0 - vlx::maths::expm1(s);
 }
 
 int nearest_integer(double v) {

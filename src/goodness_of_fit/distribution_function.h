@@ -12,7 +12,8 @@ extern "C" double vlx_CDFVAL_(const int* icode, const double* par, const double*
 
 namespace vlx::goodness_of_fit {
 
-// 1 - exp(s), taken as 1 below s = -100 and as 0 above s = 100 (codes 6 and 9).
+// 1 - exp(s) without cancellation, taken as 1 below s = -100 and as 0 above s = 100
+// (codes 6 and 9).
 double guarded_complement_of_exp(double s);
 
 // The nearest 32-bit integer to v, halves away from zero; values beyond the 32-bit

@@ -112,9 +112,14 @@ double one_sided_tail(int n, double d) {
     return d * sum;
 }
 // Where the one-sided tail stands in, and the size of sqrt(n) d below which it is not tried
-// (its bound exp(-2 n d^2) is above 1e-8 there).
-constexpr double largest_one_sided_tail = 1e-8;
-constexpr double one_sided_screen = 2.95;
+// (its bound exp(-2 n d^2) is above the limit there): up to 10^4, where the band recursion
+// costs little, while the error p^2/2 is below 5e-17; beyond, while it is below 2e-14.
+struct OneSidedLimit {
+    double largest_tail, screen;
+};
+constexpr OneSidedLimit one_sided_limit_small{1e-8, 2.95};
+constexpr OneSidedLimit one_sided_limit_large{2e-7, 2.7};
+constexpr int largest_small_one_sided_size = 10000;
 
 // The terms of Pelz and Good's expansion of P(sqrt(n) D(n) <= x) beyond Kolmogorov's K(x):
 // K1(x) / sqrt(n) + K2(x) / n, as sums over all the half-integers k + 1/2 and all the
@@ -165,11 +170,13 @@ double large_sample_distribution(int n, double d) {
     if (tail_is_negligible(n, d)) return 1.0;
     // In the upper tail 1 - P = 2 p - q with p = P(D+ >= d) and q = P(D+ >= d, D- >= d).
     // D+ falls and D- rises as any observation grows, so by Harris's inequality for
-    // independent observations q <= p^2: where p <= 1e-8, 1 - 2p + p^2/2 errs by at most
-    // 5e-17, and costs n terms where the band recursion costs n times n d.
-    if (double(n) * d * d >= one_sided_screen * one_sided_screen) {
+    // independent observations q <= p^2: 1 - 2p + p^2/2 errs by at most p^2/2, and costs
+    // n terms where the band recursion costs n times n d.
+    const OneSidedLimit& limit =
+        n <= largest_small_one_sided_size ? one_sided_limit_small : one_sided_limit_large;
+    if (double(n) * d * d >= limit.screen * limit.screen) {
         const double p = one_sided_tail(n, d);
-        if (p <= largest_one_sided_tail) return 1.0 - 2.0 * p + 0.5 * p * p;
+        if (p <= limit.largest_tail) return 1.0 - 2.0 * p + 0.5 * p * p;
     }
     return band_distribution(n, d);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "goodness_of_fit/double_double.h"
+#include "goodness_of_fit/kolmogorov_period.h"
 
 namespace vlx::kolmogorov {
 namespace {
@@ -84,24 +85,35 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     const int half_whole = n / 2;
     const DoubleDouble half_fraction(n % 2 == 0 ? 0.0 : 0.5);
     const Breakpoint middle{half_whole, half_fraction, Bound::middle};
+    // Where the periods are passed at once, the lower bound's breakpoints begin at s = f,
+    // before it binds (at s = c, k = m): the steps then repeat from the start.
     std::vector<Breakpoint> points;
-    points.reserve(std::size_t(n) + 2);
-    for (int k = m; k <= half_whole; ++k) {
-        const Breakpoint p{k, f, Bound::lower};
-        if (!before(middle, p)) points.push_back(p);
-    }
-    for (int k = whole_c ? 1 : 0; k <= half_whole; ++k) {
-        const Breakpoint p{k, g, Bound::upper};
-        if (!before(middle, p)) points.push_back(p);
+    points.reserve(2 * std::size_t(half_whole) + 4);
+    // The two sequences merged in order; at the same place a lower breakpoint comes first.
+    int next_lower = settings.advance_periods ? 0 : m, next_upper = whole_c ? 1 : 0;
+    for (;;) {
+        const Breakpoint lower{next_lower, f, Bound::lower}, upper{next_upper, g, Bound::upper};
+        const bool lower_left = next_lower <= half_whole && !before(middle, lower);
+        const bool upper_left = next_upper <= half_whole && !before(middle, upper);
+        if (lower_left && (!upper_left || !before(upper, lower))) {
+            points.push_back(lower);
+            ++next_lower;
+        } else if (upper_left) {
+            points.push_back(upper);
+            ++next_upper;
+        } else {
+            break;
+        }
     }
     points.push_back(middle);
-    std::stable_sort(points.begin(), points.end(), before);
 
     // counts[j]: the process in the band so far with N = j, times e^s (the kernel leaves
     // out e^(-lambda)) and 2^-exponent. N lies in [low, high]: at least the number of
     // lower steps passed, at most m plus the number of upper steps passed (it must still
     // pass the next upper step, so the bound is taken at once).
-    std::vector<double> counts(std::size_t(n) + 2, 0.0), next(std::size_t(n) + 2, 0.0);
+    // N never exceeds half_whole + m + 1 in the first half, and the join reads no further.
+    const std::size_t room = std::size_t(std::min(n, half_whole + m + 1)) + 2;
+    std::vector<double> counts(room, 0.0), next(room, 0.0);
     int low = 0, high = std::min(m, n);
     counts[0] = 1.0;
     long exponent = 0;
@@ -116,7 +128,70 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     int oldest = 0;
     int previous_whole = 0;
     DoubleDouble previous_fraction(0.0);
-    for (const Breakpoint& p : points) {
+    auto distance = [](const Breakpoint& from, const Breakpoint& to) {
+        return DoubleDouble(double(to.whole - from.whole)) + (to.fraction - from.fraction);
+    };
+
+    // From the first lower breakpoint on, the periods (an upper breakpoint, then a lower
+    // one) repeat until the middle: they may be passed all at once.
+    std::size_t periodic_start = points.size();
+    long periods = 0;
+    PeriodKernels period_kernels;
+    if (settings.advance_periods) {
+        // The first lower breakpoint that an upper one follows (with n d whole, the first
+        // two lower ones come together, at s = 0 and 1, before the first upper one).
+        for (std::size_t i = 0; i + 1 < points.size(); ++i)
+            if (points[i].bound == Bound::lower && points[i + 1].bound == Bound::upper) {
+                periodic_start = i;
+                break;
+            }
+        while (periodic_start + 2 * periods + 2 < points.size() &&
+               points[periodic_start + 2 * periods + 1].bound == Bound::upper &&
+               points[periodic_start + 2 * periods + 2].bound == Bound::lower &&
+               points[periodic_start + 2 * periods + 1].whole + (whole_c ? m : m + 1) < n)
+            ++periods;
+        if (periods > 0) {
+            auto terms = [&](const DoubleDouble& lambda) {
+                std::vector<DoubleDouble> t;
+                if (!(lambda.hi > 0.0)) return t;  // a step of length 0
+                DoubleDouble term(1.0);
+                for (int k = 0;; ++k) {
+                    if (k > 0) term = term * lambda / DoubleDouble(k);
+                    if (term.hi < settings.kernel_tolerance || term.hi == 0.0) break;
+                    t.push_back(term);
+                }
+                return t;
+            };
+            period_kernels.first = terms(distance(points[periodic_start], points[periodic_start + 1]));
+            period_kernels.second =
+                terms(distance(points[periodic_start + 1], points[periodic_start + 2]));
+        }
+    }
+
+    for (std::size_t index = 0; index < points.size(); ++index) {
+        const Breakpoint& p = points[index];
+        if (index == periodic_start + 1 && periods > 0) {
+            // The band just after that lower breakpoint starts here, below the counts while
+            // the bound does not yet bind; the window moves by one a period.
+            const int band_low = points[periodic_start].whole - m + 1;
+            const int width = high - band_low + 1;
+            const int taps = int(period_kernels.first.size() + period_kernels.second.size());
+            if (band_low + periods >= low && periods_worth_advancing(periods, width, taps)) {
+                std::vector<double> window(std::size_t(width), 0.0);
+                for (int j = low; j <= high; ++j) window[std::size_t(j - band_low)] = counts[j];
+                if (advance_periods(period_kernels, periods, wide::to_double(c), window.data(), width,
+                                    exponent)) {
+                    std::fill(counts.begin() + low, counts.begin() + high + 1, 0.0);
+                    low = band_low + int(periods);
+                    high += int(periods);
+                    std::copy(window.begin(), window.end(), counts.begin() + low);
+                    index = periodic_start + 2 * periods;
+                    previous_whole = points[index].whole;
+                    previous_fraction = points[index].fraction;
+                    continue;
+                }
+            }
+        }
         const DoubleDouble lambda =
             DoubleDouble(double(p.whole - previous_whole)) + (p.fraction - previous_fraction);
         previous_whole = p.whole;
@@ -176,20 +251,47 @@ double band_distribution(int n, double d, const BandSettings& settings) {
         joined += counts[j] * counts[n - j];
     if (joined == 0.0) return 0.0;
 
-    // P = joined e^(-n) / P(N(n) = n) = joined n! / n^n; n!/n^n in double-double, its
-    // exponent kept apart.
-    DoubleDouble ratio(1.0);
-    long ratio_exponent = 0;
-    const DoubleDouble reciprocal = DoubleDouble(1.0) / DoubleDouble(n);
-    for (int i = 1; i <= n; ++i) {
-        ratio = ratio * DoubleDouble(i) * reciprocal;
-        int shift = 0;
-        std::frexp(ratio.hi, &shift);
-        if (shift < -400) {
-            ratio = DoubleDouble(std::ldexp(ratio.hi, -shift), std::ldexp(ratio.lo, -shift));
-            ratio_exponent += shift;
+    // P = joined e^(-n) / P(N(n) = n) = joined n! / n^n: n! and n^n in double-double,
+    // their exponents kept apart. Each factor of n! is a whole number below 2^27, so its
+    // products with the two halves of the upper part (26 bits each) are exact.
+    DoubleDouble factorial(1.0);
+    long factorial_exponent = 0;
+    for (int i = 2; i <= n; ++i) {
+        double upper = 0.0, lower = 0.0;
+        wide::detail::split(factorial.hi, upper, lower);
+        const DoubleDouble product = wide::detail::two_sum(upper * i, lower * i);
+        factorial = wide::detail::quick_two_sum(product.hi, product.lo + factorial.lo * i);
+        if (factorial.hi > 0x1p500) {
+            factorial = DoubleDouble(std::ldexp(factorial.hi, -500), std::ldexp(factorial.lo, -500));
+            factorial_exponent += 500;
         }
     }
+    DoubleDouble power(1.0);
+    DoubleDouble base{double(n)};
+    long power_exponent = 0, base_exponent = 0;
+    for (int e = n; e > 0; e >>= 1) {
+        if (e & 1) {
+            power = power * base;
+            power_exponent += base_exponent;
+            int shift = 0;
+            std::frexp(power.hi, &shift);
+            power = DoubleDouble(std::ldexp(power.hi, -shift), std::ldexp(power.lo, -shift));
+            power_exponent += shift;
+        }
+        if (e > 1) {
+            base = base * base;
+            base_exponent *= 2;
+            int shift = 0;
+            std::frexp(base.hi, &shift);
+            base = DoubleDouble(std::ldexp(base.hi, -shift), std::ldexp(base.lo, -shift));
+            base_exponent += shift;
+        }
+    }
+    DoubleDouble ratio = factorial / power;
+    int ratio_shift = 0;
+    std::frexp(ratio.hi, &ratio_shift);
+    ratio = DoubleDouble(std::ldexp(ratio.hi, -ratio_shift), std::ldexp(ratio.lo, -ratio_shift));
+    const long ratio_exponent = factorial_exponent - power_exponent + ratio_shift;
     int joined_shift = 0;
     const double joined_fraction = std::frexp(joined, &joined_shift);
     const long total = 2 * exponent + ratio_exponent + joined_shift;

@@ -18,10 +18,15 @@ namespace vlx::kolmogorov {
 struct BandSettings {
     double kernel_tolerance = 1e-20;
     int corrected_terms = 4;
+    // Whether the periods that repeat are passed at once (kolmogorov_period.h) where that
+    // costs less than stepping through them.
+    bool advance_periods = true;
 };
 
-// P(D(n) < d) for n >= 2 and 1/(2n) < d < 1, to about 1e-14 relatively. Work and
-// storage grow as n times n d.
+// P(D(n) < d) for n >= 2 and 1/(2n) < d < 1, to about 1e-14 relatively (5e-14 at
+// n = 3 10^5). Stepping through the breakpoints costs n times n d; where the periods are
+// passed at once, the work is n plus about n d times the square of the slow modes' count,
+// which grows with sqrt(n) d only (23 at sqrt(n) d = 2.9). Storage grows as n.
 double band_distribution(int n, double d, const BandSettings& settings = {});
 
 }  // namespace vlx::kolmogorov

@@ -28,7 +28,7 @@ namespace vlx::linalg {
 constexpr int work_array_unavailable = -999;
 
 // Failure indicator of F02EBF$ and F02AFF$ when LDA is below max(1, N): the module's own
-// code for that argument (its fifth), which the host got before this check was made here,
+// code for that argument (its fifth), so that the host sees the module's code; checked here,
 // ahead of the work arrays.
 constexpr int matrix_rows_too_few = -5;
 

@@ -13,53 +13,20 @@
 #include <cstdint>
 #include <new>
 
+#include "cpu/lanes.h"
 #include "linalg/column_major.h"
-
-#if defined(__x86_64__) || defined(_M_X64)
-#define VLX_PRODUCT_X86 1
-#include <immintrin.h>
-#if defined(_MSC_VER) && !defined(__clang__)
-#include <intrin.h>
-#endif
-#else
-#define VLX_PRODUCT_X86 0
-#endif
-
-// Functions that use AVX instructions carry the target themselves, so that the rest of the
-// library stays within the baseline instruction set; MSVC needs no marking.
-#if VLX_PRODUCT_X86 && (defined(__GNUC__) || defined(__clang__))
-#define VLX_TARGET_AVX __attribute__((target("avx")))
-#else
-#define VLX_TARGET_AVX
-#endif
+#include "linalg/matrix_product_tiles.h"
 
 namespace vlx::linalg {
+
+// Null where the build has no such tiles.
+extern const ProductTiles* const avx_product_tiles;
+
 namespace {
 
 using vlx::Index;
 using Matrix = MatrixView<double>;
 using ConstMatrix = MatrixView<const double>;
-
-// One tile of C: rows x columns elements over a k block. ap holds the block's A sliver as
-// kc groups of `rows` values (one group per k), bp the B sliver as kc groups of `columns`;
-// c is the tile's first element with leading dimension ldc. first: start from +0.0 instead
-// of the partial sums in c.
-using TileFunction = void (*)(Index kc, const double* ap, const double* bp, double* c, Index ldc,
-                              bool first);
-
-// `tiles` whole tiles stacked down the rows of C: tile t takes its A sliver from ap + t * rows
-// * kc and its elements from c + t * rows. One call a column of tiles, so that the registers a
-// tile function must save (the Windows calling convention keeps ten vector registers) are
-// saved once a column rather than once a tile.
-using ColumnFunction = void (*)(Index tiles, Index kc, const double* ap, const double* bp,
-                                double* c, Index ldc, bool first);
-
-struct TileKernel {
-    int rows;
-    int columns;
-    TileFunction run;
-    ColumnFunction run_column;
-};
 
 // Block sizes: the packed A and B blocks of one call take 64 KiB together. Some heaps give
 // the memory of a larger freed block back to the system (Wine's does from about 100 KiB of
@@ -76,112 +43,12 @@ constexpr int widest_tile = 16 * 8;
 // the area sized from the blocks holds the padded slivers too.
 static_assert(row_block % 8 == 0 && column_block % 4 == 0);
 
-void tile_portable(Index kc, const double* ap, const double* bp, double* c, Index ldc,
-                   bool first) {
-    constexpr int rows = 4, columns = 4;
-    double sum[columns][rows];
-    for (int j = 0; j < columns; ++j)
-        for (int i = 0; i < rows; ++i) sum[j][i] = first ? 0.0 : c[i + j * ldc];
-    for (Index p = 0; p < kc; ++p, ap += rows, bp += columns)
-        for (int j = 0; j < columns; ++j)
-            for (int i = 0; i < rows; ++i) sum[j][i] = bp[j] * ap[i] + sum[j][i];
-    for (int j = 0; j < columns; ++j)
-        for (int i = 0; i < rows; ++i) c[i + j * ldc] = sum[j][i];
-}
-
-void column_portable(Index tiles, Index kc, const double* ap, const double* bp, double* c,
-                     Index ldc, bool first) {
-    for (Index t = 0; t < tiles; ++t) tile_portable(kc, ap + t * 4 * kc, bp, c + t * 4, ldc, first);
-}
-
-#if VLX_PRODUCT_X86
-// Four rows in two SSE2 vectors, four columns: eight sums in registers.
-void tile_sse2(Index kc, const double* ap, const double* bp, double* c, Index ldc, bool first) {
-    __m128d s[4][2];
-    for (int j = 0; j < 4; ++j)
-        for (int v = 0; v < 2; ++v)
-            s[j][v] = first ? _mm_setzero_pd() : _mm_loadu_pd(c + 2 * v + j * ldc);
-    for (Index p = 0; p < kc; ++p, ap += 4, bp += 4) {
-        const __m128d a0 = _mm_load_pd(ap), a1 = _mm_load_pd(ap + 2);
-        for (int j = 0; j < 4; ++j) {
-            const __m128d bj = _mm_load1_pd(bp + j);
-            s[j][0] = _mm_add_pd(_mm_mul_pd(bj, a0), s[j][0]);
-            s[j][1] = _mm_add_pd(_mm_mul_pd(bj, a1), s[j][1]);
-        }
-    }
-    for (int j = 0; j < 4; ++j)
-        for (int v = 0; v < 2; ++v) _mm_storeu_pd(c + 2 * v + j * ldc, s[j][v]);
-}
-
-// Eight rows in two AVX vectors, four columns: eight sums in registers, with room left for
-// the A values, the broadcast B value and the products.
-VLX_TARGET_AVX void tile_avx(Index kc, const double* ap, const double* bp, double* c, Index ldc,
-                             bool first) {
-    __m256d s00, s01, s10, s11, s20, s21, s30, s31;
-    if (first) {
-        s00 = s01 = s10 = s11 = s20 = s21 = s30 = s31 = _mm256_setzero_pd();
-    } else {
-        s00 = _mm256_loadu_pd(c), s01 = _mm256_loadu_pd(c + 4);
-        s10 = _mm256_loadu_pd(c + ldc), s11 = _mm256_loadu_pd(c + ldc + 4);
-        s20 = _mm256_loadu_pd(c + 2 * ldc), s21 = _mm256_loadu_pd(c + 2 * ldc + 4);
-        s30 = _mm256_loadu_pd(c + 3 * ldc), s31 = _mm256_loadu_pd(c + 3 * ldc + 4);
-    }
-    for (Index p = 0; p < kc; ++p, ap += 8, bp += 4) {
-        const __m256d a0 = _mm256_load_pd(ap), a1 = _mm256_load_pd(ap + 4);
-        __m256d b = _mm256_broadcast_sd(bp);
-        s00 = _mm256_add_pd(_mm256_mul_pd(b, a0), s00);
-        s01 = _mm256_add_pd(_mm256_mul_pd(b, a1), s01);
-        b = _mm256_broadcast_sd(bp + 1);
-        s10 = _mm256_add_pd(_mm256_mul_pd(b, a0), s10);
-        s11 = _mm256_add_pd(_mm256_mul_pd(b, a1), s11);
-        b = _mm256_broadcast_sd(bp + 2);
-        s20 = _mm256_add_pd(_mm256_mul_pd(b, a0), s20);
-        s21 = _mm256_add_pd(_mm256_mul_pd(b, a1), s21);
-        b = _mm256_broadcast_sd(bp + 3);
-        s30 = _mm256_add_pd(_mm256_mul_pd(b, a0), s30);
-        s31 = _mm256_add_pd(_mm256_mul_pd(b, a1), s31);
-    }
-    _mm256_storeu_pd(c, s00), _mm256_storeu_pd(c + 4, s01);
-    _mm256_storeu_pd(c + ldc, s10), _mm256_storeu_pd(c + ldc + 4, s11);
-    _mm256_storeu_pd(c + 2 * ldc, s20), _mm256_storeu_pd(c + 2 * ldc + 4, s21);
-    _mm256_storeu_pd(c + 3 * ldc, s30), _mm256_storeu_pd(c + 3 * ldc + 4, s31);
-}
-
-void column_sse2(Index tiles, Index kc, const double* ap, const double* bp, double* c, Index ldc,
-                 bool first) {
-    for (Index t = 0; t < tiles; ++t) tile_sse2(kc, ap + t * 4 * kc, bp, c + t * 4, ldc, first);
-}
-
-VLX_TARGET_AVX void column_avx(Index tiles, Index kc, const double* ap, const double* bp,
-                               double* c, Index ldc, bool first) {
-    for (Index t = 0; t < tiles; ++t) tile_avx(kc, ap + t * 8 * kc, bp, c + t * 8, ldc, first);
-}
-
-bool processor_has_avx() {
-#if defined(__GNUC__) || defined(__clang__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx");
-#elif defined(_MSC_VER)
-    // AVX in the processor, and its registers saved by the operating system.
-    int info[4];
-    __cpuid(info, 1);
-    const bool osxsave = (info[2] & (1 << 27)) != 0, avx = (info[2] & (1 << 28)) != 0;
-    return osxsave && avx && (_xgetbv(0) & 6) == 6;
-#else
-    return false;
+// Four rows of plain doubles and, on SSE2, four rows in two registers: the tiles of the
+// baseline, built here.
+constexpr ProductTiles portable_tiles = product_tiles_of<cpu::ScalarLanes, 4>();
+#if defined(VLX_HAVE_SSE2)
+constexpr ProductTiles sse2_tiles = product_tiles_of<cpu::Sse2Lanes, 2>();
 #endif
-}
-#endif
-
-TileKernel tile_kernel(ProductKernel kernel) {
-    switch (kernel) {
-#if VLX_PRODUCT_X86
-        case ProductKernel::avx: return {8, 4, tile_avx, column_avx};
-        case ProductKernel::sse2: return {4, 4, tile_sse2, column_sse2};
-#endif
-        default: return {4, 4, tile_portable, column_portable};
-    }
-}
 
 // Rows first_row .. first_row + rows - 1 and k values first_k .. first_k + kc - 1 of x (indices
 // from 1), as slivers of `width` rows: within a sliver, the width values of one k follow each
@@ -201,7 +68,7 @@ void pack_slivers(double* packed, ConstMatrix x, Index first_row, Index rows, In
 }
 
 // A tile at the lower or right edge of C runs in a full-sized scratch tile.
-void run_edge_tile(const TileKernel& kernel, Index kc, const double* ap, const double* bp, Matrix c,
+void run_edge_tile(const ProductTiles& kernel, Index kc, const double* ap, const double* bp, Matrix c,
                    Index i0, Index j0, Index rows, Index columns, bool first) {
     double scratch[widest_tile];
     if (!first)
@@ -224,7 +91,7 @@ void multiply_plain(double* c, const double* a, const double* b, Index m, Index 
 }
 
 // The packing area of one call, released when the call returns: the A block first (64-byte
-// aligned, which the tiles' A loads need), the B block after it.
+// aligned, so that a tile's loads of A never cross a cache line), the B block after it.
 class PackingArea {
 public:
     PackingArea(Index a_count, Index b_count) {
@@ -247,7 +114,7 @@ private:
     double* block_ = nullptr;
 };
 
-void multiply_blocked(const TileKernel& kernel, double* c, const double* a, const double* b,
+void multiply_blocked(const ProductTiles& kernel, double* c, const double* a, const double* b,
                       Index m, Index n, Index k) {
     const Index mr = kernel.rows, nr = kernel.columns;
     const Index mc_most = std::min(row_block, (m + mr - 1) / mr * mr);
@@ -301,31 +168,28 @@ bool overlap(const double* x, Index count_x, const double* y, Index count_y) {
 
 }  // namespace
 
-bool product_kernel_available(ProductKernel kernel) {
-    switch (kernel) {
-        case ProductKernel::plain:
-        case ProductKernel::portable: return true;
-#if VLX_PRODUCT_X86
-        case ProductKernel::sse2: return true;
-        case ProductKernel::avx: {
-            static const bool has_avx = processor_has_avx();
-            return has_avx;
-        }
+const ProductTiles* product_tiles_for(cpu::KernelSet set) {
+    switch (set) {
+        case cpu::KernelSet::scalar: return &portable_tiles;
+#if defined(VLX_HAVE_SSE2)
+        case cpu::KernelSet::sse2: return &sse2_tiles;
 #endif
-        default: return false;
+        case cpu::KernelSet::avx: return avx_product_tiles;
+        default: return nullptr;  // no tiles of this set: a narrower set's serve
     }
 }
 
-ProductKernel fastest_product_kernel() {
-    static const ProductKernel fastest =
-        product_kernel_available(ProductKernel::avx)    ? ProductKernel::avx
-        : product_kernel_available(ProductKernel::sse2) ? ProductKernel::sse2
-                                                        : ProductKernel::portable;
-    return fastest;
+cpu::KernelSet product_kernel_set(cpu::KernelSet set) {
+    cpu::KernelSet chosen = cpu::KernelSet::scalar;
+    for (cpu::KernelSet runnable : cpu::runnable_kernel_sets()) {
+        if (runnable > set) break;
+        if (product_tiles_for(runnable) != nullptr) chosen = runnable;
+    }
+    return chosen;
 }
 
 void multiply_by_transpose(double* c, const double* a, const double* b, std::ptrdiff_t m,
-                           std::ptrdiff_t n, std::ptrdiff_t k, ProductKernel kernel) {
+                           std::ptrdiff_t n, std::ptrdiff_t k, cpu::KernelSet set) {
     if (m <= 0 || n <= 0) return;
     if (k <= 0) {
         std::fill(c, c + m * n, 0.0);
@@ -333,15 +197,15 @@ void multiply_by_transpose(double* c, const double* a, const double* b, std::ptr
     }
     // Where C shares storage with a factor, later sums read the elements already stored,
     // as the element-by-element loop reads them; only that loop gives those results.
-    if (kernel == ProductKernel::plain || overlap(c, m * n, a, m * k) ||
-        overlap(c, m * n, b, n * k))
+    if (overlap(c, m * n, a, m * k) || overlap(c, m * n, b, n * k))
         return multiply_plain(c, a, b, m, n, k);
-    multiply_blocked(tile_kernel(kernel), c, a, b, m, n, k);
+    multiply_blocked(*product_tiles_for(product_kernel_set(set)), c, a, b, m, n, k);
 }
 
 void multiply_by_transpose(double* c, const double* a, const double* b, std::ptrdiff_t m,
                            std::ptrdiff_t n, std::ptrdiff_t k) {
-    multiply_by_transpose(c, a, b, m, n, k, fastest_product_kernel());
+    static const cpu::KernelSet fastest = product_kernel_set(cpu::widest_kernel_set());
+    multiply_by_transpose(c, a, b, m, n, k, fastest);
 }
 
 }  // namespace vlx::linalg

@@ -9,27 +9,21 @@
 // storage with A or B, the element-by-element loop itself runs.
 #include <cstddef>
 
+#include "cpu/kernel_sets.h"
+
 namespace vlx::linalg {
 
-enum class ProductKernel {
-    plain,     // the element-by-element loop itself
-    portable,  // blocked, tiles in plain C++
-    sse2,      // blocked, tiles of SSE2 vectors
-    avx,       // blocked, tiles of AVX vectors
-};
-
-// Whether this build and this processor can run the kernel.
-bool product_kernel_available(ProductKernel kernel);
-
-// The fastest available kernel, decided once per process.
-ProductKernel fastest_product_kernel();
+// The kernel set whose tiles the product runs when told to use set: the widest with
+// tiles of its own that runs here and is no wider than set.
+cpu::KernelSet product_kernel_set(cpu::KernelSet set);
 
 // m, n >= 0; k <= 0 makes every element +0.0.
 void multiply_by_transpose(double* c, const double* a, const double* b, std::ptrdiff_t m,
                            std::ptrdiff_t n, std::ptrdiff_t k);
 
-// The same with a chosen kernel, which must be available.
+// The same on the tiles of product_kernel_set(set) (tests name each set to hold it to the
+// element-by-element loop).
 void multiply_by_transpose(double* c, const double* a, const double* b, std::ptrdiff_t m,
-                           std::ptrdiff_t n, std::ptrdiff_t k, ProductKernel kernel);
+                           std::ptrdiff_t n, std::ptrdiff_t k, cpu::KernelSet set);
 
 }  // namespace vlx::linalg

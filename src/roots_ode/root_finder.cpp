@@ -11,16 +11,17 @@ namespace {
 
 using vlx::word_of;
 
-// A value small enough to be taken as a zero at once: within FTOL, or zero. A value
-// that is not a number is never a zero: the host's function failed there.
+// A value small enough to be taken as a zero at once: within FTOL, or zero. Values that
+// are not finite (NaN, or the infinity of a host's log(0) or 1/0) never get here: the
+// host's function failed at that point.
 bool accepted_at_end(double f, double ftol) { return std::fabs(f) <= ftol || f == 0.0; }
 bool accepted_in_loop(double f, double ftol) { return std::fabs(f) < ftol || f == 0.0; }
 
-// The code for bad input, X not written: an end-point or its function value not a
-// number, XA = XB, XTOL not positive, or no sign change between the end-points.
+// The code for bad input, X not written: an end-point not a number, its function value
+// not finite, XA = XB, XTOL not positive, or no sign change between the end-points.
 constexpr int bad_input = 1;
 // The code for a sign change that is not a zero (the zero finder's suspected pole): the
-// host's function gave no number at the point X.
+// host's function gave no finite value at the point X.
 constexpr int no_value_inside = 3;
 
 // C05AZF's final codes and the older routine's codes for them; others pass unchanged.
@@ -51,7 +52,7 @@ extern "C" void vlx_C05ADF_(double* xa, double* xb, double* xtol, const double* 
         return;
     }
     const double fa = fun(xa);
-    if (std::isnan(fa)) {
+    if (!std::isfinite(fa)) {
         *ifail = bad_input;
         return;
     }
@@ -60,7 +61,7 @@ extern "C" void vlx_C05ADF_(double* xa, double* xb, double* xtol, const double* 
         return;
     }
     const double fb = fun(xb);
-    if (std::isnan(fb)) {
+    if (!std::isfinite(fb)) {
         *ifail = bad_input;
         return;
     }
@@ -69,7 +70,7 @@ extern "C" void vlx_C05ADF_(double* xa, double* xb, double* xtol, const double* 
         return;
     }
     // The signs themselves: the product FA * FB underflows to 0 when both are tiny (below
-    // about 1e-162 in size). Neither value is 0 or NaN here.
+    // about 1e-162 in size). Neither value is 0 or not finite here.
     if (!(std::fabs(*xa - *xb) > 0.0) || !(*xtol > 0.0) || std::signbit(fa) == std::signbit(fb)) {
         *ifail = bad_input;
         return;
@@ -87,7 +88,7 @@ extern "C" void vlx_C05ADF_(double* xa, double* xb, double* xtol, const double* 
                word_of(&ind), word_of(ifail));
         if (ind == 0) break;
         fx = fun(x);
-        if (std::isnan(fx)) {
+        if (!std::isfinite(fx)) {
             *ifail = no_value_inside;
             return;
         }

@@ -37,6 +37,8 @@ const host::Library& library() {
 
 constexpr double unset = -7.25;  // what the outputs hold before the call
 
+double parsed(const std::string& token);
+
 struct Square {
     Square(int order, std::vector<double> observations, std::vector<int> treatments, int count = -1)
         : n(order), y(std::move(observations)), codes(std::move(treatments)), nobs(count) {}
@@ -135,6 +137,52 @@ TEST(LatinSquare, ConstantAndOffsetDataKeepTheirSumsOfSquares) {
                 << "offset " << offset << ", SS(" << k + 1 << ")";
         EXPECT_EQ(shifted.rowt[0], 111 + 5 * offset);
     }
+}
+
+// Squares whose sums of squares a plain computation loses, against exact rational
+// arithmetic on the same doubles (latin_square_exact.py made latin_square_exact.txt): a
+// near-additive square, whose residual sum of squares formed as the total less the other
+// three came out -2.8e-13 where it is 1.9e-19 (now formed from the residuals, never
+// negative), and data of size 1e-160 (errors of 1e-5, squares gone subnormal), 1e-140,
+// 1e150 and 1e160 (a residual of NaN where every sum overflows).
+TEST(LatinSquare, SumsOfSquaresAtEveryScaleMeetExactArithmetic) {
+    std::ifstream file(std::string(ANOVA_TEST_DATA) + "/latin_square_exact.txt");
+    int cases = 0;
+    std::string name;
+    int order = 0;
+    std::vector<double> y, ss, tolerance;
+    std::vector<int> codes;
+    for (std::string text; std::getline(file, text);) {
+        if (text.empty() || text[0] == '#') continue;
+        std::istringstream line(text);
+        std::string key;
+        line >> key;
+        std::vector<std::string> tokens;
+        for (std::string token; line >> token;) tokens.push_back(token);
+        if (key == "case") name = tokens.at(0);
+        if (key == "order") order = std::stoi(tokens.at(0));
+        if (key == "y") { y.clear(); for (const auto& t : tokens) y.push_back(parsed(t)); }
+        if (key == "codes") { codes.clear(); for (const auto& t : tokens) codes.push_back(std::stoi(t)); }
+        if (key == "ss") { ss.clear(); for (const auto& t : tokens) ss.push_back(t == "inf" ? INFINITY : parsed(t)); }
+        if (key != "tolerance") continue;
+        tolerance.clear();
+        for (const auto& t : tokens) tolerance.push_back(parsed(t));
+        ++cases;
+        Square square(order, y, codes);
+        square.run();
+        for (int k = 0; k < 5; ++k) {
+            const double got = square.ss[k], want = ss[k];
+            const std::string what = name + ", SS(" + std::to_string(k + 1) + ") = " + std::to_string(got);
+            if (std::isinf(want)) {
+                EXPECT_EQ(got, want) << what;
+                continue;
+            }
+            const double one_unit = std::nextafter(want, INFINITY) - want;
+            EXPECT_LE(std::fabs(got - want), std::fmax(tolerance[k] * want, one_unit)) << what << ", exactly " << want;
+        }
+        EXPECT_GT(square.ss[3], 0.0) << name;
+    }
+    EXPECT_EQ(cases, 5) << "reference data not found";
 }
 
 TEST(LatinSquare, CodesThatAreNoLatinSquareAreAccepted) {
@@ -339,8 +387,7 @@ TEST_F(OneWayTest, FailureCodesAndWhatTheyLeave) {
         {"a negative size before an excess", {{1, 2, 3}, {-1, 9}}, 2, false},
         {"sizes one more than NTOT", one_more, 3, false},
         {"all observations equal", {{4, 4, 4, 4, 4}, {2, 3}}, 3, true},
-        // Not equal, but every square below the smallest normal number counts as zero.
-        {"spread below the threshold", {{0, 1e-160, 0, 0}, {2, 2}}, 3, true},
+        {"all observations equal and tiny", {{4e-310, 4e-310, 4e-310, 4e-310}, {2, 2}}, 3, true},
         {"every group constant", {{1, 1, 5, 5, 5}, {2, 3}}, 4, true},
         {"every group of size 1", {{1, 2, 3}, {1, 1, 1}}, 4, true},
     };
@@ -512,6 +559,50 @@ TEST_F(OneWayTest, ConstantDataWhateverTheirValue) {
         EXPECT_EQ(constant.fratio, unset);
     }
     EXPECT_FALSE(probability_called());
+}
+
+// The analysis does not depend on the unit of the data: multiplied by a power of two
+// from 2^-1060 (subnormal values, where they hold the data exactly) to 2^480, every set keeps its F ratio and
+// significance to the bit, its means exactly and its sums of squares as 4^k times
+// those of the unscaled data (rounded to 0 or a subnormal number where they leave the
+// range). Squares of deviations below 1e-154 went subnormal or vanished, and data of
+// size 1e-160 or less were "all observations equal" (IFAIL = 3).
+TEST_F(OneWayTest, ScaleOfTheDataLeavesTheAnalysis) {
+    const std::vector<std::pair<std::vector<double>, std::vector<int>>> sets = {
+        {{1, 2, 3, 4}, {2, 2}},
+        {{6.1, 5.9, 6.4, 7.2, 7.0, 6.8, 5.5, 5.2}, {3, 3, 2}},
+        {{0, 1, 0, 0}, {2, 2}},
+    };
+    for (const auto& [y, sizes] : sets) {
+        OneWayCall plain{y, sizes};
+        plain.run();
+        ASSERT_EQ(plain.ifail, 0);
+        for (const int k : {-1060, -1000, -700, -560, -530, -480, 300, 480}) {
+            SCOPED_TRACE("data times 2^" + std::to_string(k) + ", first value " + std::to_string(y[0]) +
+                         ", " + std::to_string(y.size()) + " values");
+            std::vector<double> scaled = y;
+            bool exact = true;
+            for (double& v : scaled) {
+                v = std::ldexp(v, k);
+                exact = exact && std::ldexp(v, -k) == y[&v - scaled.data()];
+            }
+            if (!exact) continue;  // subnormal values that lost digits of the data
+            OneWayCall call{scaled, sizes};
+            call.run();
+            ASSERT_EQ(call.ifail, 0);
+            EXPECT_EQ(call.fratio, plain.fratio);
+            EXPECT_EQ(call.fsig, plain.fsig);
+            EXPECT_EQ(call.grand, std::ldexp(plain.grand, k));
+            for (std::size_t g = 0; g < sizes.size(); ++g) EXPECT_EQ(call.gmean[g], std::ldexp(plain.gmean[g], k));
+            for (int s = 0; s < 3; ++s) EXPECT_EQ(call.ss[s], std::ldexp(plain.ss[s], 2 * k)) << "SS(" << s + 1 << ")";
+            for (int s = 0; s < 3; ++s) EXPECT_EQ(call.df[s], plain.df[s]);
+        }
+    }
+    // Not all equal though every square is subnormal: between 2.5e-321, within 5e-321.
+    OneWayCall tiny{{0, 1e-160, 0, 0}, {2, 2}};
+    tiny.run();
+    EXPECT_EQ(tiny.ifail, 0);
+    EXPECT_EQ(tiny.fratio, 1.0);
 }
 
 // Data that are not finite, or whose squares overflow, are no analysis: IFAIL = 5 with the

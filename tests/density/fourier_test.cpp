@@ -60,14 +60,6 @@ std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
     return ::testing::AssertionSuccess();
 }
 
-// The kernel sets of this processor; each one is held against the plain transcription
-// at every admitted length.
-std::vector<const vlx::density::FourierKernels*> kernel_sets() {
-    const vlx::density::FourierKernels* sets[vlx::density::max_kernel_sets];
-    const int count = vlx::density::available_kernels(sets);
-    return {sets, sets + count};
-}
-
 TEST(RealFourier, LengthEightSequencesGiveTheirKnownCoefficients) {
     const double pi = 4 * std::atan(1.0);
     struct Case {
@@ -131,6 +123,40 @@ TEST(RealFourier, LengthsThatFailTheTestLeaveTheArrayAlone) {
         EXPECT_TRUE(same_bits(x, before)) << "APS97 with N = " << n;
         routines().inverse(x.data(), &n);
         EXPECT_TRUE(same_bits(x, before)) << "APS97_1 with N = " << n;
+    }
+}
+
+// Every F(k) is a complex value that depends on every x(j), and every x(j) of the inverse
+// on every F(k): a NaN anywhere makes every value NaN. The real part of F(n/4) comes from
+// the even samples only and its imaginary part from the odd ones, which left one of them
+// finite (0 here, with zeros around the NaN). Every position at the short lengths, a few
+// at the long ones; zeros and random values around it.
+TEST(RealFourier, NotANumberAnywhereMakesEveryValueNotANumber) {
+    for (int m = 3; m <= 21; ++m) {
+        const int n = 1 << m;
+        std::vector<int> positions;
+        if (m <= 8) {
+            for (int j = 0; j < n; ++j) positions.push_back(j);
+        } else {
+            positions = {0, 1, n / 4, n / 4 + 1, n / 2, n / 4 + n / 2, n - 1};
+        }
+        for (const bool random_around : {false, true}) {
+            const std::vector<double> around = random_around ? random_values(n, 900 + m) : std::vector<double>(n);
+            for (const int j : positions) {
+                for (const auto& [name, transform] : {std::pair{"APS97", routines().forward},
+                                                      std::pair{"APS97_1", routines().inverse}}) {
+                    std::vector<double> x = around;
+                    x[j] = NAN;
+                    transform(x.data(), &n);
+                    int finite = 0, first = -1;
+                    for (int k = 0; k < n; ++k)
+                        if (!std::isnan(x[k]) && finite++ == 0) first = k;
+                    EXPECT_EQ(finite, 0) << name << ", n = " << n << ", NaN at " << j
+                                         << (random_around ? " among random values" : " among zeros")
+                                         << ": X(" << first + 1 << ") = " << (first < 0 ? 0 : x[first]);
+                }
+            }
+        }
     }
 }
 
@@ -284,9 +310,9 @@ TEST(RealFourier, EveryKernelSetGivesTheBitsOfThePlainAlgorithm) {
             std::vector<double> re(x->begin(), x->begin() + n / 2), im(x->begin() + n / 2, x->end());
             std::vector<double> want_re = re, want_im = im;
             reference::complex_transform(want_re.data(), want_im.data(), n / 2, -1);
-            for (const auto* set : kernel_sets()) {
+            for (const vlx::cpu::KernelSet set : vlx::cpu::runnable_kernel_sets()) {
                 const std::string name =
-                    std::to_string(set->width) + " lanes, n = " + std::to_string(n) + ", " + input;
+                    std::string(vlx::cpu::name_of(set)) + ", n = " + std::to_string(n) + ", " + input;
                 std::vector<double> got = *x;
                 vlx::density::real_forward(got.data(), m, set);
                 EXPECT_TRUE(same_bits(got, want)) << "forward, " << name;
@@ -305,47 +331,6 @@ TEST(RealFourier, EveryKernelSetGivesTheBitsOfThePlainAlgorithm) {
             EXPECT_TRUE(same_bits(got, want_inverse)) << "plain inverse, n = " << n << ", " << input;
         }
     }
-}
-
-// Every build for x86-64 (the Windows DLL included) holds the AVX set, and a processor
-// with AVX runs it: it comes first after the 512-bit set, if that is there too, and the
-// test above holds it to the plain transcription with the others.
-TEST(RealFourier, ProcessorWithAvxRunsTheAvxSet) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    const auto sets = kernel_sets();
-    std::string widths;
-    for (const auto* set : sets) widths += " " + std::to_string(set->width);
-    std::printf("transform kernel sets here, in lanes:%s\n", widths.c_str());
-    ASSERT_NE(vlx::density::sse2_fourier_kernels, nullptr);
-    ASSERT_NE(vlx::density::avx_fourier_kernels, nullptr);
-    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX on this processor";
-    const std::size_t wide = __builtin_cpu_supports("avx512f") ? 1 : 0;
-    ASSERT_EQ(sets.size(), 3u + wide);
-    EXPECT_EQ(sets[wide], vlx::density::avx_fourier_kernels);
-#else
-    GTEST_SKIP() << "not an x86-64 build of GCC or clang";
-#endif
-}
-
-// Every build for x86-64 holds the 512-bit set too; a processor and system with
-// AVX-512F (as the compiler's own check of the processor and of the saved register
-// state sees it) run it, first of all, and no other processor is offered it.
-TEST(RealFourier, ProcessorWithAvx512RunsTheWideSetAndNoOtherDoes) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    const auto sets = kernel_sets();
-    ASSERT_NE(vlx::density::avx512_fourier_kernels, nullptr);
-    const bool offered = std::find(sets.begin(), sets.end(), vlx::density::avx512_fourier_kernels) != sets.end();
-    if (!__builtin_cpu_supports("avx512f")) {
-        EXPECT_FALSE(offered) << "the 512-bit set offered to a processor without AVX-512F";
-        GTEST_SKIP() << "no AVX-512F here";
-    }
-    EXPECT_EQ(sets.front(), vlx::density::avx512_fourier_kernels);
-    EXPECT_EQ(vlx::density::avx512_fourier_kernels->width, 8);
-#else
-    GTEST_SKIP() << "not an x86-64 build of GCC or clang";
-#endif
 }
 
 // Threads that meet a length for the first time together build its tables together.

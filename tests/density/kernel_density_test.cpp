@@ -296,8 +296,8 @@ TEST(KernelDensity, EstimatorEqualsDirectSmoothingForEveryWindowWidth) {
     }
 }
 
-// A sample value that is not a number fails the reach test wherever it stands (after the
-// first one it used to be dropped, leaving an estimate of mass 3/4 for one in four).
+// A sample value that is not a number fails the reach test wherever it stands, not only in
+// the first place (dropping it would leave an estimate of mass 3/4 for one in four).
 TEST(KernelDensity, NotANumberAnywhereInTheSampleIsRefused) {
     for (std::size_t place = 0; place < 4; ++place) {
         std::vector<double> x{-0.5, 0.25, 1.0, 0.4};
@@ -310,7 +310,7 @@ TEST(KernelDensity, NotANumberAnywhereInTheSampleIsRefused) {
 }
 
 // A range whose cell width or weight unit 1/(n cell width) is not a normal number is a
-// bad range for both entry points (the estimate used to be NaN everywhere with success):
+// bad range for both entry points (the estimate would be NaN everywhere, with success):
 // an end infinite or not a number, a width that overflows, a weight unit that
 // overflows on a subnormal cell or underflows on a huge one.
 TEST(KernelDensity, RangeWithoutFiniteCellsIsABadRange) {

@@ -212,27 +212,133 @@ TEST_F(DistanceMatrixTest, EqualsThePlainLoopBitForBit) {
 }
 
 // Given scales far from the data: the zero substitute v/S(j) overflows or underflows, and
-// terms become inf/inf; the results still follow the plain loop, not a number where it
-// gives one.
+// Canberra terms become inf/inf; the results still follow the plain loop, not a number
+// where it gives one. (Bray-Curtis keeps its value there: the next test.)
 TEST_F(DistanceMatrixTest, ExtremeScalesFollowThePlainLoop) {
     const double extreme[][3] = {{5e-324, 1, 2}, {1e300, 1, 2}, {1, 1e-310, 1e308}};
+    unsigned seed = 301;  // the Bray-Curtis calls took the even seeds
+    for (const auto& scales : extreme) {
+        const plain::Data data = random_data(9, 3, seed);
+        seed += 2;
+        Call call(data);
+        call.measure = "C";
+        call.scaling = "G";
+        call.s.assign(scales, scales + 3);
+        std::vector<double> s = call.s, d(call.elements(), 0.0);
+        const int expected = plain::canberra(data, s, d);
+        call.run(routine_);
+        EXPECT_EQ(call.ifail, expected) << "S(1) = " << scales[0];
+        for (std::size_t k = 0; k < d.size(); ++k)
+            EXPECT_TRUE(same_bits(call.d[k], d[k]) || (std::isnan(call.d[k]) && std::isnan(d[k])))
+                << "S(1) = " << scales[0] << ", D(" << k + 1 << ") = " << call.d[k]
+                << ", plainly " << d[k];
+    }
+}
+
+// Bray-Curtis is a ratio of sums of the scaled values, the same for any common unit of
+// them: where row totals or pair sums would overflow (rows near 1e308; a given scale
+// that makes x/S(j) overflow), the values are taken in a unit 2^k smaller. The rows
+// (1.53e308, 1.36e308), (1.19e308, 3.4e307), (1, 2) gave D = (0, NaN, 1) where the exact
+// distances are (0.3077, 1, 1); the given scales gave NaN. Against the plain loop with
+// every scale multiplied by 2^60, which stays in range: within 4 units in the last place.
+TEST_F(DistanceMatrixTest, BrayCurtisKeepsItsValueWhereTotalsLeaveTheRange) {
+    Call large(from_rows({{1.53e308, 1.36e308}, {1.19e308, 3.4e307}, {1, 2}}));
+    large.run(routine_);
+    EXPECT_EQ(large.ifail, 0);
+    // Exact rational arithmetic on the doubles, rounded: 0.3076923076923077 (4/13), 1, 1.
+    EXPECT_NEAR(large.d[0], 0.3076923076923077, 2e-16);
+    EXPECT_NEAR(large.d[1], 1.0, 2e-16);
+    EXPECT_NEAR(large.d[2], 1.0, 2e-16);
+
+    const double extreme[][3] = {{5e-324, 1, 2}, {1, 1e-310, 1e308}, {0x1p-1000, 0x1p-1020, 0x1p-1010}};
     unsigned seed = 300;
-    for (const auto& scales : extreme)
-        for (const char* measure : {"B", "C"}) {
-            const plain::Data data = random_data(9, 3, seed++);
-            Call call(data);
+    for (const auto& scales : extreme) {
+        const plain::Data data = random_data(9, 3, seed);
+        seed += 2;
+        Call call(data);
+        call.scaling = "G";
+        call.s.assign(scales, scales + 3);
+        std::vector<double> s(3), d(call.elements(), 0.0);
+        for (int j = 0; j < 3; ++j) s[j] = std::ldexp(scales[j], 60);
+        ASSERT_EQ(plain::bray_curtis(data, s, d), 0);
+        call.run(routine_);
+        EXPECT_EQ(call.ifail, 0) << "S(1) = " << scales[0];
+        for (std::size_t k = 0; k < d.size(); ++k)
+            EXPECT_NEAR(call.d[k], d[k], 4 * std::numeric_limits<double>::epsilon() * d[k])
+                << "S(1) = " << scales[0] << ", D(" << k + 1 << ")";
+    }
+}
+
+// A Canberra term |a - b| / (a + b) of two values above half the largest real: a + b
+// overflowed and the term came out 0, so rows (1.5e308, 1), (1.6e308, 2) gave D = 1/6
+// where it is 0.18280 (the mean of 1/31 and 1/3). Such terms are formed from the halves:
+// the distance of the data halved (every value exactly), to the bit; the same through
+// a given scale S(1) = 1e-308.
+TEST_F(DistanceMatrixTest, CanberraTermsWhoseSumsOverflowKeepTheirValue) {
+    const std::vector<std::vector<double>> rows = {{1.5e308, 1}, {1.6e308, 2}, {1.7e308, 0}, {1e308, 4}};
+    std::vector<std::vector<double>> halves = rows;
+    for (auto& row : halves)
+        for (double& v : row) v /= 2;
+    Call call(from_rows(rows)), halved(from_rows(halves));
+    call.measure = halved.measure = "C";
+    call.run(routine_);
+    halved.run(routine_);
+    ASSERT_EQ(call.ifail, 0);
+    ASSERT_EQ(halved.ifail, 0);
+    for (std::size_t k = 0; k < call.d.size(); ++k)
+        EXPECT_TRUE(same_bits(call.d[k], halved.d[k])) << "D(" << k + 1 << ") = " << call.d[k] << ", halved " << halved.d[k];
+    // Exact rational arithmetic on the doubles, rounded: (1/31 + 1/3) / 2.
+    EXPECT_NEAR(call.d[0], 0.18279569892473119, 2e-16);
+
+    Call given(from_rows({{1.5, 1}, {1.6, 2}}));
+    given.measure = "C";
+    given.scaling = "G";
+    given.s = {1e-308, 1};
+    given.run(routine_);
+    EXPECT_EQ(given.ifail, 0);
+    EXPECT_NEAR(given.d[0], 0.18279569892473119, 4e-16);
+}
+
+// The standard deviation does not depend on the unit of the data: multiplied by 2^k from
+// 2^-1000 to 2^600, every scale S(j) is 2^k times that of the unscaled data and every
+// distance the same, to the bit. Squared deviations overflowed from about 1.3e154 (S
+// infinite, IFAIL = 4), lost digits near 1e-160 (S up to 5.7e-4 off) and vanished at
+// 1e-200 (S = 0, IFAIL = 2).
+TEST_F(DistanceMatrixTest, StandardDeviationScalingAtEveryScale) {
+    for (const char* measure : {"B", "C"}) {
+        const plain::Data data = random_data(9, 4, 500);
+        Call plain_call(data);
+        plain_call.measure = measure;
+        plain_call.scaling = "S";
+        plain_call.run(routine_);
+        ASSERT_EQ(plain_call.ifail, 0);
+        for (const int k : {-1000, -665, -532, -500, 480, 512, 520, 600}) {
+            SCOPED_TRACE(std::string(measure) + ", data times 2^" + std::to_string(k));
+            plain::Data scaled = data;
+            for (double& v : scaled.x) v = std::ldexp(v, k);
+            Call call(scaled);
             call.measure = measure;
-            call.scaling = "G";
-            call.s.assign(scales, scales + 3);
-            std::vector<double> s = call.s, d(call.elements(), 0.0);
-            const int expected = *measure == 'B' ? plain::bray_curtis(data, s, d) : plain::canberra(data, s, d);
+            call.scaling = "S";
             call.run(routine_);
-            EXPECT_EQ(call.ifail, expected) << measure << ", S(1) = " << scales[0];
-            for (std::size_t k = 0; k < d.size(); ++k)
-                EXPECT_TRUE(same_bits(call.d[k], d[k]) || (std::isnan(call.d[k]) && std::isnan(d[k])))
-                    << measure << ", S(1) = " << scales[0] << ", D(" << k + 1 << ") = " << call.d[k]
-                    << ", plainly " << d[k];
+            ASSERT_EQ(call.ifail, 0);
+            for (int j = 0; j < data.m; ++j) {
+                if (!data.included(j)) continue;
+                EXPECT_TRUE(same_bits(call.s[j], std::ldexp(plain_call.s[j], k))) << "S(" << j + 1 << ")";
+            }
+            for (std::size_t e = 0; e < call.d.size(); ++e)
+                EXPECT_TRUE(same_bits(call.d[e], plain_call.d[e])) << "D(" << e + 1 << ")";
         }
+    }
+    // The cases as they were met: two variables (1, 2, 4) and (3, 1, 2) times 1e154, 1e-160
+    // and 1e-200: the scale of each within 2 units in the last place of the exact one.
+    for (const double unit : {1e154, 1.5e154, 1e-160, 1e-200}) {
+        Call call(from_rows({{1 * unit, 3 * unit}, {2 * unit, 1 * unit}, {4 * unit, 2 * unit}}));
+        call.scaling = "S";
+        call.run(routine_);
+        EXPECT_EQ(call.ifail, 0) << unit;
+        EXPECT_NEAR(call.s[0], std::sqrt(7.0 / 3) * unit, 3e-16 * std::sqrt(7.0 / 3) * unit) << unit;
+        EXPECT_NEAR(call.s[1], unit, 3e-16 * unit) << unit;
+    }
 }
 
 TEST_F(DistanceMatrixTest, CanberraUpdateAfterInitialiseDoublesTheDistances) {

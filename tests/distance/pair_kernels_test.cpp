@@ -1,11 +1,11 @@
 // Every set of pair kernels that this build holds and this processor runs (plain C++,
-// SSE2, AVX), and the Canberra loop without a panel, against the plain loop bit for bit.
+// SSE2, AVX), each named by its kernel set, and the Canberra loop without a panel,
+// against the plain loop bit for bit.
 // The routine's own test sees only the fastest set; this one sees them all.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -87,51 +87,32 @@ const Shape shapes[] = {{2, 1, 2}, {3, 5, 3}, {9, 70, 9}, {12, 3, 7}, {37, 600, 
                         {30, 2000, 29}, {64, 64, 64}};
 
 TEST(PairKernels, EverySetEqualsThePlainLoop) {
-    ASSERT_GE(vlx::distance::available_pair_kernels().size(), 1u);
-    std::string names;
-    for (const vlx::distance::PairKernels* kernels : vlx::distance::available_pair_kernels())
-        names += std::string(names.empty() ? "" : " ") + kernels->name;
-    std::printf("pair kernels on this processor: %s\n", names.c_str());
     unsigned seed = 1;
-    for (const vlx::distance::PairKernels* kernels : vlx::distance::available_pair_kernels())
+    for (const vlx::cpu::KernelSet set : vlx::cpu::runnable_kernel_sets())
         for (const Shape shape : shapes) {
-                const plain::Data data = random_data(shape.n, shape.m, seed++);
-                plain::Data first = data;
-                first.n = shape.rows;
-                const std::vector<double> ones(data.m, 1.0);
-                const std::size_t elements = static_cast<std::size_t>(shape.n) * (shape.n - 1) / 2;
-                const std::string where = std::string(kernels->name) + ", N " + std::to_string(shape.n) +
-                                          ", M " + std::to_string(shape.m) + ", rows " +
-                                          std::to_string(shape.rows);
-                std::string mismatch;
+            const vlx::distance::PairKernels* kernels = &vlx::distance::pair_kernels(set);
+            const plain::Data data = random_data(shape.n, shape.m, seed++);
+            plain::Data first = data;
+            first.n = shape.rows;
+            const std::vector<double> ones(data.m, 1.0);
+            const std::size_t elements = static_cast<std::size_t>(shape.n) * (shape.n - 1) / 2;
+            const std::string where = std::string(vlx::cpu::name_of(set)) + " (" + kernels->name + "), N " +
+                                      std::to_string(shape.n) + ", M " + std::to_string(shape.m) + ", rows " +
+                                      std::to_string(shape.rows);
+            std::string mismatch;
 
-                const Packed bray = pack(data, false);
-                std::vector<double> expected(elements, -1.0), d(elements, -1.0);
-                ASSERT_EQ(plain::bray_curtis(first, ones, expected), 0);
-                kernels->bray_curtis(bray.panel, bray.totals.data(), d.data(), shape.rows);
-                EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Bray-Curtis, " << where << ": " << mismatch;
+            const Packed bray = pack(data, false);
+            std::vector<double> expected(elements, -1.0), d(elements, -1.0);
+            ASSERT_EQ(plain::bray_curtis(first, ones, expected), 0);
+            kernels->bray_curtis(bray.panel, bray.totals.data(), d.data(), shape.rows);
+            EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Bray-Curtis, " << where << ": " << mismatch;
 
-                const Packed canberra = pack(data, true);
-                for (std::size_t k = 0; k < elements; ++k) d[k] = expected[k] = 0.75 * (k % 5);
-                ASSERT_EQ(plain::canberra(first, ones, expected), 0);
-                kernels->canberra(canberra.panel, canberra.positive, d.data(), shape.rows);
-                EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Canberra, " << where << ": " << mismatch;
-            }
-}
-
-// Every build for x86-64 (the Windows DLL included) holds the AVX kernels, and a
-// processor with AVX runs them: the routine takes them, and the test above holds them to
-// the plain loop with the others.
-TEST(PairKernels, ProcessorWithAvxRunsTheAvxSet) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX on this processor";
-    const auto sets = vlx::distance::available_pair_kernels();
-    ASSERT_EQ(sets.size(), 3u);
-    EXPECT_STREQ(vlx::distance::best_pair_kernels().name, "avx");
-#else
-    GTEST_SKIP() << "not an x86-64 build of GCC or clang";
-#endif
+            const Packed canberra = pack(data, true);
+            for (std::size_t k = 0; k < elements; ++k) d[k] = expected[k] = 0.75 * (k % 5);
+            ASSERT_EQ(plain::canberra(first, ones, expected), 0);
+            kernels->canberra(canberra.panel, canberra.positive, d.data(), shape.rows);
+            EXPECT_TRUE(same_bits(d, expected, mismatch)) << "Canberra, " << where << ": " << mismatch;
+        }
 }
 
 // Where the panel cannot be had, the route runs the Canberra loop on X itself.

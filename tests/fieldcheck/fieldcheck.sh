@@ -16,6 +16,7 @@ folder="$build/fieldcheck-tests/$case_name"
 rm -rf "$folder"
 mkdir -p "$folder"
 output="$folder/output.txt"
+fixtures=$(dirname "$0")
 
 fail() {
     echo "FAIL ($case_name): $*"
@@ -87,6 +88,56 @@ damaged_module_reported_without_crash)
     expect_status 1
     expect_line "^FAILED  module: .*nlw6i27de_nag.dll is cut off or damaged"
     expect_line "^summary: "
+    ;;
+library_importing_a_name_beginning_with_hash_is_looked_up_by_name)
+    # A hand-made vlxnum.dll whose import entries hold the name "#TRSV", the ordinal 7
+    # and X04AAF: the name is a name, the ordinal an ordinal, whatever the text looks like.
+    cp "$build/nlw6i27de_nag.dll" "$folder/"
+    python3 "$fixtures/make_pe.py" hash_import "$folder/vlxnum.dll"
+    "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+    status=$?
+    expect_status 1
+    expect_line "^FAILED  imports: .*nlw6i27de_nag.dll lacks #TRSV, needed by no exported routine"
+    [ "$(grep -c "^FAILED  imports" "$output")" -eq 1 ] || fail "only #TRSV is missing"
+    expect_line "^summary: "
+    ;;
+absurd_name_table_fails_at_the_module)
+    # Names of 4000 bytes each, read through sections that alias one block: more of them
+    # than a module holds (262144), or fewer but of 64 MB in all (16384).
+    cp "$build/vlxnum.dll" "$folder/"
+    for kind in aliased_names long_names; do
+        python3 "$fixtures/make_pe.py" $kind "$folder/nlw6i27de_nag.dll"
+        "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+        status=$?
+        expect_status 1
+        expect_line "^FAILED  module: .*nlw6i27de_nag.dll is damaged: its export table holds more than 65536 names or 1048576 bytes of names"
+        expect_line "^skipped imports: no usable nlw6i27de_nag.dll"
+        expect_line "^summary: "
+    done
+    ;;
+module_of_another_architecture_fails_at_the_module)
+    cp "$build/vlxnum.dll" "$folder/"
+    for kind in i386 arm64; do
+        python3 "$fixtures/make_pe.py" $kind "$folder/nlw6i27de_nag.dll"
+        "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+        status=$?
+        expect_status 1
+        case $kind in
+        i386) words="32-bit x86 (COFF machine i386, PE32)" ;;
+        arm64) words="ARM64 (PE32+)" ;;
+        esac
+        expect_line "^FAILED  module: .*nlw6i27de_nag.dll is built for $words, not for x86-64 (PE32+)"
+        ! grep -q "^ok      imports" "$output" || fail "imports checked against a $kind module"
+    done
+    ;;
+library_of_another_architecture_fails_at_the_library)
+    cp "$build/nlw6i27de_nag.dll" "$folder/"
+    python3 "$fixtures/make_pe.py" i386 "$folder/vlxnum.dll"
+    "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+    status=$?
+    expect_status 1
+    expect_line "^FAILED  library: .*vlxnum.dll is built for 32-bit x86 (COFF machine i386, PE32), not for x86-64"
+    expect_line "^skipped imports: no vlxnum.dll to read them from"
     ;;
 help_says_the_cases_create_the_message_file)
     "$run" "$build/vlxcheck.exe" --help >"$output" 2>&1

@@ -7,11 +7,10 @@ shift 2
 actual=$(mktemp) want=$(mktemp)
 trap 'rm -f "$actual" "$want"' EXIT
 if [ "$kind" = windows ]; then
-  # The names of the export table, from "[Ordinal/Name Pointer] Table" to the blank line.
-  x86_64-w64-mingw32-objdump -p "$library" |
-    awk '/\[Ordinal\/Name Pointer\] Table/ {on=1; next} on && NF==0 {on=0} on {print $NF}' |
-    sort >"$actual"
-  imports=$(x86_64-w64-mingw32-objdump -p "$library" | awk '/DLL Name:/ {print $3}' | sort | tr '\n' ' ')
+  # Read by the field check's own reader of DLL files.
+  listing="python3 $(dirname "$0")/../../tools/pe_listing.py"
+  $listing --exports "$library" | sort >"$actual"
+  imports=$($listing --imports "$library" | tr '\n' ' ')
   echo "imports: $imports"
   for dll in $imports; do
     case $(echo "$dll" | tr 'A-Z' 'a-z') in

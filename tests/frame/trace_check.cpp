@@ -4,6 +4,9 @@
 //                              with the IFAIL that the call returned and its sizes, and
 //                              without it, FILE must not exist
 //   trace_check threads FILE   calls from several threads at once: every line whole
+//   trace_check writer FILE    the same calls, without looking at the trace
+//   trace_check shared FILE P  the trace of P writer processes run at once: every line
+//                              whole and none lost
 // Results are printed bit for bit, so that the runs with the trace on, off and pointing at
 // a file that cannot be written can be compared (tests/frame/trace_check.sh).
 #include <cinttypes>
@@ -238,8 +241,12 @@ int run_calls(const std::string& file) {
     return failures;
 }
 
-int run_threads(const std::string& file) {
-    check(tracing(file), "VLXNUM_TRACE names " + file);
+constexpr int writer_threads = 8, calls_per_thread = 400;
+// A host process's lines: its first call alone, then two calls a loop in every thread.
+constexpr int lines_per_process = 2 * writer_threads * calls_per_thread + 1;
+
+// The calls of one host process from several threads; its lines go to the trace.
+void make_threaded_calls() {
     // The stand-in's call log is one list for the process: off, as with the real module.
     host::Library module(host::module_file);
     module.routine<void(int)>("standin_log_enable")(0);
@@ -251,7 +258,7 @@ int run_threads(const std::string& file) {
     const double zero = 0;
     int first_ifail = 0;
     normal(&zero, &first_ifail);
-    constexpr int threads = 8, calls = 400;
+    constexpr int threads = writer_threads, calls = calls_per_thread;
     std::vector<std::thread> running;
     for (int t = 0; t < threads; ++t)
         running.emplace_back([=] {
@@ -264,11 +271,16 @@ int run_threads(const std::string& file) {
             }
         });
     for (auto& thread : running) thread.join();
+}
 
+// The trace of processes host processes that each made the threaded calls: every line
+// whole, none lost, each thread's lines all there.
+int check_threaded_trace(const std::string& file, int processes) {
+    constexpr int threads = writer_threads, calls = calls_per_thread;
     const auto lines = lines_of(file);
-    check(lines.size() == 2u * threads * calls + 1,
-          std::to_string(lines.size()) + " lines for " + std::to_string(2 * threads * calls + 1) +
-              " calls");
+    check(lines.size() == static_cast<size_t>(processes) * lines_per_process,
+          std::to_string(lines.size()) + " lines for " +
+              std::to_string(processes * lines_per_process) + " calls");
     std::map<std::string, int> per_thread;
     int malformed = 0;
     for (const auto& text : lines) {
@@ -284,22 +296,41 @@ int run_threads(const std::string& file) {
         ++per_thread[*line.field("thread")];
     }
     check(malformed == 0, std::to_string(malformed) + " lines not whole");
-    check(per_thread.size() == static_cast<size_t>(threads) + 1, "one thread id per thread");
+    // Thread ids of different processes may coincide (Linux numbers threads system-wide,
+    // Windows too, but a test cannot rule out reuse), so only one process is counted.
+    if (processes == 1)
+        check(per_thread.size() == static_cast<size_t>(threads) + 1, "one thread id per thread");
     for (const auto& [thread, count] : per_thread)
-        check(count == 2 * calls || count == 1,
-              "thread " + thread + " has " + std::to_string(count) + " lines");
+        if (processes == 1)
+            check(count == 2 * calls || count == 1,
+                  "thread " + thread + " has " + std::to_string(count) + " lines");
     return failures;
+}
+
+int run_threads(const std::string& file) {
+    check(tracing(file), "VLXNUM_TRACE names " + file);
+    make_threaded_calls();
+    return check_threaded_trace(file, 1);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: trace_check calls|threads FILE\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: trace_check calls|threads|writer FILE | shared FILE PROCESSES\n");
         return 2;
     }
     const std::string mode = argv[1], file = argv[2];
-    const int failed = mode == "threads" ? run_threads(file) : run_calls(file);
+    int failed = 0;
+    if (mode == "threads") {
+        failed = run_threads(file);
+    } else if (mode == "writer") {
+        make_threaded_calls();
+    } else if (mode == "shared" && argc == 4) {
+        failed = check_threaded_trace(file, std::atoi(argv[3]));
+    } else {
+        failed = run_calls(file);
+    }
     std::printf("%s\n", failed ? "FAILED" : "ok");
     return failed ? 1 : 0;
 }

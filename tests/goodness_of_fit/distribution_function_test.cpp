@@ -21,7 +21,13 @@ using Cdfval = double(const int*, const double*, const double*);
 
 class DistributionFunction : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { library_ = new host::Library(host::library_file); }
+    static void SetUpTestSuite() {
+        library_ = new host::Library(host::library_file);
+        // The first GETIFA of the process prepares the message file through the module's
+        // X04 routines; get it done, so that no case's log holds those calls.
+        int ifail = 0;
+        library_->routine<void(int*)>("GETIFA")(&ifail);
+    }
     static void TearDownTestSuite() { delete library_; }
     void SetUp() override { log_.clear(); }
     void TearDown() override { log_.clear_scripts(); }
@@ -94,6 +100,37 @@ TEST_F(DistributionFunction, ExactValueWhereAGuardOrARoundingDecides) {
 TEST_F(DistributionFunction, CodeOutsideOneToTwelveGivesNotANumber) {
     for (int code : {0, 13, -1, 1 << 30})
         EXPECT_TRUE(std::isnan(cdfval(code, 1, 1, 0.5))) << "code " << code;
+}
+
+// The exponential and Weibull lower tails keep their relative accuracy where 1 - exp(s)
+// would cancel: at s = -1e-17 it gives 0, at -1e-10 it is 8.3e-8 off, and at a Weibull
+// probability of 1e-16 11% off. F = -expm1(s) for the doubles given, by mpmath 1.3.0 at
+// 50 digits; within four units in the last place of F.
+TEST_F(DistributionFunction, ExponentialFormsKeepTheirLowerTail) {
+    struct Case {
+        int code;
+        double par1, par2, x, expected;
+    };
+    const Case cases[] = {
+        {6, 1, 0, 1e-17, 1.0000000000000001e-17},
+        {6, 1, 0, 1e-10, 9.9999999995000004e-11},
+        {6, 2.5, 0, 4e-20, 9.9999999999999995e-20},
+        {6, 1, 0, 3e-8, 2.9999999550000002e-8},
+        {6, 1, 0, 1e-3, 9.9950016662500835e-4},
+        {6, 0.5, 0, 0.25, 1.175030974154046e-1},
+        {9, 1, 2, 1e-8, 9.9999999999999999e-17},
+        {9, 0.5, 1.7, 1e-9, 1.5425846568000256e-16},
+        {9, 4, 0.5, 2.5e-31, 9.9999999999999954e-16},
+        {9, 1, 2, 0.3, 8.6068814728771807e-2},
+    };
+    for (const Case& c : cases) {
+        const double got = cdfval(c.code, c.par1, c.par2, c.x);
+        EXPECT_NEAR(got, c.expected, 4 * DBL_EPSILON * c.expected)
+            << "code " << c.code << ", PAR (" << c.par1 << ", " << c.par2 << "), x = " << c.x
+            << ": got " << got;
+    }
+    // The point 0 gives +0 whatever the sign of s.
+    EXPECT_TRUE(std::signbit(cdfval(6, -1, 0, 0)) == false) << "exponential, rate -1, at 0";
 }
 
 // Which module routines each code reaches: the tolerances it asks for and one

@@ -7,6 +7,5 @@ vlx_embed_text(distribution_values_text ${CMAKE_CURRENT_LIST_DIR}/distribution_v
 vlx_test_program(distribution_functions_test
   ${CMAKE_CURRENT_LIST_DIR}/distribution_functions_test.cpp
   ${CMAKE_CURRENT_BINARY_DIR}/distribution_values.cpp)
-add_test(NAME distribution_functions COMMAND distribution_functions_test)
-set_tests_properties(distribution_functions PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}"
-                     RESOURCE_LOCK message_file)
+# Every case calls a pass-through routine, whose first GETIFA prepares the message file.
+vlx_discover_cases(distribution_functions_test MESSAGE_FILE *)

@@ -37,4 +37,5 @@ endif()
 
 vlx_test_program(kolmogorov_wide_test ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_wide_test.cpp)
 target_include_directories(kolmogorov_wide_test PRIVATE ${CMAKE_SOURCE_DIR}/src)
+target_link_libraries(kolmogorov_wide_test PRIVATE vlxnum_static)
 vlx_discover_cases(kolmogorov_wide_test)

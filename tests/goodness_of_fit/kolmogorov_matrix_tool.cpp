@@ -1,8 +1,9 @@
-// Writes kolmogorov_matrix_values.txt, P(D(n) < d) from n = 282 to 10^5 by a method apart
+// Writes kolmogorov_matrix_values.txt, P(D(n) < d) from n = 282 to 2 10^6 by a method apart
 // from the library's band recursion: the power of the (2k-1) x (2k-1) matrix, k = ceil(n d),
 // in double-double arithmetic (about 32 digits, of which the matrix's few cancellations
 // cost some), the power formed by squaring and its scale kept apart as a power of two.
-// Some minutes; the sizes may be given on the command line and the outputs joined:
+// About an hour, most of it the body at n = 10^5 to 2 10^6; the sizes may be given
+// on the command line and the outputs joined:
 //   build/linux/kolmogorov_matrix_tool > tests/goodness_of_fit/kolmogorov_matrix_values.txt
 // With h = k - n d:
 //   H(i, j) = 1/(i-j+1)! for i - j + 1 >= 0, less h^(i+1)/(i+1)! in the first column and
@@ -120,7 +121,15 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, double>> single_points{
         {100000, 0.5}, {100000, 1.0}, {10000, 0.0425}, {7000, 0.043}, {5000, 0.0445}, {3000, 0.046},
         {10000, 3.02}, {10000, 3.05}, {10000, 3.6}, {4000, 3.02}, {4000, 3.04}, {1000, 3.02},
-        {1000, 3.04}};
+        {1000, 3.04},
+        // the lower tail and the body either side of 10^4 and up to and beyond 10^5, where the
+        // band recursion took over from the expansion in 1/sqrt(n)
+        {10001, 0.1}, {10001, 0.5}, {10000, 0.06}, {10000, 0.1}, {10000, 0.5}, {100001, 0.045},
+        {100001, 0.06}, {100001, 0.12}, {200000, 0.05}, {200000, 0.1}, {300000, 0.06},
+        {100000, 0.25}, {50000, 0.06}, {50000, 0.25}, {50000, 2.0}, {100000, 2.0},
+        {100001, 0.5}, {100001, 0.8}, {100001, 1.0}, {120000, 1.36}, {600000, 0.3},
+        {600000, 0.5}, {500000, 0.06}, {500000, 1.0}, {20000, 2.72}, {50000, 2.8},
+        {1000000, 0.3}, {1000000, 0.5}, {2000000, 0.3}};
     auto add_sweep = [&] {
         std::uint64_t state = 7;
         auto uniform = [&] {

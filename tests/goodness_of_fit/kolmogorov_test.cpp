@@ -10,6 +10,7 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "goodness_of_fit/kolmogorov_exact_oracle.h"
@@ -359,7 +360,7 @@ std::vector<LargeRow> large_rows(const char* text) {
     return rows;
 }
 
-// The relative accuracy promised for P(D(n) < d) from 282 to 10000, wherever P > 1e-300.
+// The relative accuracy promised for P(D(n) < d) from 282 to 100000, wherever P > 1e-300.
 constexpr double promised_relative = 1e-13;
 
 TEST(Kolmogorov, LargeSamplesAreExactWithin1e13) {
@@ -390,29 +391,66 @@ TEST(Kolmogorov, LargeSamplesAreExactWithin1e13) {
     }
 }
 
-TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo10000) {
+// The largest size evaluated exactly; the expansion in 1/sqrt(n) beyond. Past 10^5 the
+// power of the band's period gathers long double's rounding over up to 5 10^5 periods:
+// there the promise is 1e-12.
+constexpr int largest_exact_band_size = 1000000;
+constexpr double promised_relative_beyond_100000 = 1e-12;
+
+TEST(Kolmogorov, LargeSamplesAgreeWithTheMatrixPowerTo1000000) {
     // The matrix power in double-double, a method apart from the one in the library: at
-    // sizes from 1000 (where it meets the exact rationals) to 10000, the last size
-    // evaluated exactly, and at random points from 282 to 4000.
-    int checked = 0;
+    // sizes from 1000 (where it meets the exact rationals) to 10^6, either side of 10000
+    // (where the expansion in 1/sqrt(n) used to take over, five decades off at sqrt(n) d =
+    // 0.06), and at random points from 282 to 4000.
+    int checked = 0, beyond = 0;
     for (const LargeRow& row : large_rows(kolmogorov_matrix_values_text)) {
-        if (row.n > 10000) continue;
+        if (row.n > largest_exact_band_size) continue;
         ++checked;
-        EXPECT_NEAR(pks2(row.n, row.d), row.p, promised_relative * row.p)
+        if (row.n > 100000) ++beyond;
+        const double promise = row.n <= 100000 ? promised_relative : promised_relative_beyond_100000;
+        EXPECT_NEAR(pks2(row.n, row.d), row.p, promise * row.p)
             << "PKS2(" << row.n << ", " << row.d << ")\n" << row.line;
     }
-    EXPECT_GT(checked, 150);
+    EXPECT_GT(checked, 180);
+    EXPECT_GE(beyond, 8);
     // Where P rounds to 1 the tail bound 2 exp(-2 n d^2) < 1e-17 gives 1 at once.
     EXPECT_EQ(pks2(10000, 0.05), 1.0);
     EXPECT_LT(pks2(10000, 0.04), 1.0);
 }
 
-TEST(Kolmogorov, BeyondTenThousandTheExpansionIsWithinItsBound) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+unsigned short x87_control_word() {
+    unsigned short word = 0;
+    __asm__ volatile("fnstcw %0" : "=m"(word));
+    return word;
+}
+void set_x87_control_word(unsigned short word) { __asm__ volatile("fldcw %0" : : "m"(word)); }
+
+TEST(Kolmogorov, HostsRoundingOfLongDoubleToDoubleChangesNothing) {
+    // A Windows host's threads may round the x87 unit's long doubles to 53 bits (control
+    // word 0x27F), where Linux and Wine give 64 (0x37F): the band recursion's long-double
+    // projection must come out the same either way, and the host's word be left as it was.
+    const unsigned short host_word = x87_control_word();
+    const std::pair<int, double> points[] = {{100000, 0.5}, {100000, 2.0}, {40001, 0.06}};
+    for (const auto& [n, x] : points) {
+        const double d = x / std::sqrt(double(n));
+        set_x87_control_word(0x37F);
+        const double extended = pks2(n, d);
+        set_x87_control_word(0x27F);
+        const double rounded = pks2(n, d);
+        EXPECT_EQ(x87_control_word(), 0x27F) << "PKS2(" << n << ", " << d << ") left the word changed";
+        EXPECT_EQ(rounded, extended) << "PKS2(" << n << ", " << d << ")";
+    }
+    set_x87_control_word(host_word);
+}
+#endif
+
+TEST(Kolmogorov, BeyondTheBandTheExpansionIsWithinItsBound) {
     // Pelz and Good's expansion to the term in 1/n errs by at most 0.1 n^(-3/2) absolutely
     // (measured against the exact distribution at n = 10000 to 40000 for every x).
     int checked = 0;
     for (const LargeRow& row : large_rows(kolmogorov_matrix_values_text)) {
-        if (row.n <= 10000) continue;
+        if (row.n <= largest_exact_band_size) continue;
         ++checked;
         const double bound = 0.1 * std::pow(double(row.n), -1.5);
         EXPECT_NEAR(pks2(row.n, row.d), row.p, bound)
@@ -423,7 +461,7 @@ TEST(Kolmogorov, BeyondTenThousandTheExpansionIsWithinItsBound) {
             EXPECT_GT(std::fabs(kolmogorov_limit(x) - row.p), 10.0 * bound) << row.line;
         }
     }
-    EXPECT_GT(checked, 10);
+    EXPECT_GE(checked, 1);
 }
 
 }  // namespace

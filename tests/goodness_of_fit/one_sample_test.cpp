@@ -51,7 +51,13 @@ struct OneSampleCall {
 
 class OneSample : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { library_ = new host::Library(host::library_file); }
+    static void SetUpTestSuite() {
+        library_ = new host::Library(host::library_file);
+        // The first GETIFA of the process prepares the message file through the module's
+        // X04 routines; get it done, so that no case's log holds those calls.
+        int ifail = 0;
+        library_->routine<void(int*)>("GETIFA")(&ifail);
+    }
     static void TearDownTestSuite() { delete library_; }
     void SetUp() override { log_.clear(); }
     void TearDown() override { log_.clear_scripts(); }

@@ -96,7 +96,13 @@ double norm(const std::vector<Complex>& v) {
 
 class EigenAdapters : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { library_ = new host::Library(host::library_file); }
+    static void SetUpTestSuite() {
+        library_ = new host::Library(host::library_file);
+        // The first GETIFA of the process prepares the message file through the module's
+        // X04 routines; get it done, so that no case's log holds those calls.
+        int ifail = 0;
+        library_->routine<void(int*)>("GETIFA")(&ifail);
+    }
     static void TearDownTestSuite() { delete library_; }
     void SetUp() override { log_.clear(); }
     void TearDown() override { log_.clear_scripts(); }
@@ -378,9 +384,7 @@ TEST_F(EigenAdapters, CallsHandTheModuleTheirArguments) {
                                ispare, &ifail);
     const auto calls = log_.calls();
     std::vector<std::string> routines;
-    for (const auto& call : calls)
-        if (call.routine != "X04ACF" && call.routine != "X04AAF" && call.routine != "X04ABF")
-            routines.push_back(call.routine);
+    for (const auto& call : calls) routines.push_back(call.routine);
     ASSERT_EQ(routines, (std::vector<std::string>{"F08FAF", "F08NAF", "F08NAF", "F08SAF", "F01ABF"}));
     std::vector<test::LoggedCall> module_calls;
     for (const auto& call : calls)

@@ -3,5 +3,4 @@
 vlx_test_program(factorizations_against_transcription_test
   ${CMAKE_CURRENT_LIST_DIR}/factorizations_against_transcription_test.cpp)
 target_link_libraries(factorizations_against_transcription_test PRIVATE boost_headers)
-add_test(NAME linalg.factorizations_against_transcription COMMAND factorizations_against_transcription_test)
-set_tests_properties(linalg.factorizations_against_transcription PROPERTIES ENVIRONMENT "${TEST_ENVIRONMENT}")
+vlx_discover_cases(factorizations_against_transcription_test)

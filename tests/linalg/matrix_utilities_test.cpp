@@ -20,7 +20,6 @@ namespace {
 using Fill = void(double*, const int*, const int*, int*);
 using Product = void(double*, const double*, const double*, const int*, const int*, const int*,
                      int*);
-using vlx::linalg::ProductKernel;
 
 const host::Library& library() {
     static const host::Library loaded(host::library_file);
@@ -90,20 +89,10 @@ const Shape shapes[] = {
     {129, 3, 97},  {6, 127, 63},   {10, 128, 96},  {11, 129, 33}, {385, 259, 161},
 };
 
-const char* kernel_name(ProductKernel kernel) {
-    switch (kernel) {
-        case ProductKernel::plain: return "plain";
-        case ProductKernel::portable: return "portable";
-        case ProductKernel::sse2: return "sse2";
-        case ProductKernel::avx: return "avx";
-    }
-    return "?";
-}
-
 TEST(MatrixProduct, EveryKernelMatchesThePlainLoopBitForBit) {
     auto* fz1clf = library().routine<Product>("FZ1CLF$");
     std::printf("FZ1CLF$ runs the %s kernel here\n",
-                kernel_name(vlx::linalg::fastest_product_kernel()));
+                vlx::cpu::name_of(vlx::linalg::product_kernel_set(vlx::cpu::widest_kernel_set())));
     std::mt19937_64 random(20240611);
     for (const Shape& shape : shapes) {
         const auto a = factor(shape.m, shape.k, random);
@@ -118,29 +107,13 @@ TEST(MatrixProduct, EveryKernelMatchesThePlainLoopBitForBit) {
         EXPECT_TRUE(same_bits(c, expected, shape.m)) << "FZ1CLF$ " << name;
         EXPECT_EQ(ifail, 0);
 
-        for (ProductKernel kernel : {ProductKernel::portable, ProductKernel::sse2,
-                                     ProductKernel::avx}) {
-            if (!vlx::linalg::product_kernel_available(kernel)) continue;
+        for (vlx::cpu::KernelSet set : vlx::cpu::runnable_kernel_sets()) {
             std::vector<double> d(expected.size(), -7.0);
             vlx::linalg::multiply_by_transpose(d.data(), a.data(), b.data(), shape.m, shape.n,
-                                               shape.k, kernel);
-            EXPECT_TRUE(same_bits(d, expected, shape.m)) << kernel_name(kernel) << " " << name;
+                                               shape.k, set);
+            EXPECT_TRUE(same_bits(d, expected, shape.m)) << vlx::cpu::name_of(set) << " " << name;
         }
     }
-}
-
-// Every build for x86-64 (the Windows DLL included) holds the AVX kernel, and FZ1CLF$
-// takes it on a processor with AVX; the test above holds it to the plain loop.
-TEST(MatrixProduct, ProcessorWithAvxRunsTheAvxKernel) {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    __builtin_cpu_init();
-    EXPECT_TRUE(vlx::linalg::product_kernel_available(ProductKernel::sse2));
-    if (!__builtin_cpu_supports("avx")) GTEST_SKIP() << "no AVX on this processor";
-    EXPECT_TRUE(vlx::linalg::product_kernel_available(ProductKernel::avx));
-    EXPECT_EQ(vlx::linalg::fastest_product_kernel(), ProductKernel::avx);
-#else
-    GTEST_SKIP() << "not an x86-64 build of GCC or clang";
-#endif
 }
 
 TEST(MatrixProduct, EachSumStartsFromPositiveZero) {

@@ -13,6 +13,10 @@ if(WIN32)
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_standin.sh ${CMAKE_SOURCE_DIR}
                    $<TARGET_FILE:nlw6i27de_nag> ${CMAKE_CURRENT_BINARY_DIR}/dist-refusal
                    $<TARGET_FILE:vlxnum>)
+  add_test(NAME dist_refuses_foreign_files
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_foreign_files.sh ${CMAKE_SOURCE_DIR}
+                   $<TARGET_FILE:nlw6i27de_nag> ${CMAKE_CURRENT_BINARY_DIR}/dist-foreign-files
+                   $<TARGET_FILE:vlxnum>)
 else()
   set(RELEASE_TESTS ${CMAKE_CURRENT_LIST_DIR})
   add_test(NAME behaviour_tests_exist

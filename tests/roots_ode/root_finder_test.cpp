@@ -144,6 +144,14 @@ TEST_F(RootFinding, EndPointWithinFtolIsAcceptedAndBadIntervalsAreRefused) {
          untouched, 1, 2},
         {"f(XA) NaN with FTOL NaN", [](double*) { return nan; }, 1.0, 2.0, 1e-8, nan, untouched,
          1, 1},
+        // An infinite value (a host's log(0) or 1/0) is a failed evaluation too, even
+        // where FTOL is infinite and would accept it.
+        {"f(XA) = +inf", [](double* x) { return *x == 0 ? inf : -1.0; }, 0.0, 1.0, 1e-8, 0.0,
+         untouched, 1, 1},
+        {"f(XB) = -inf", [](double* x) { return *x == 1 ? -inf : 1.0; }, 0.0, 1.0, 1e-8, 0.0,
+         untouched, 1, 2},
+        {"f(XA) = -inf with FTOL = +inf", [](double*) { return -inf; }, 0.0, 1.0, 1e-8, inf,
+         untouched, 1, 1},
         {"XA NaN", linear(1, 0), nan, 2.0, 1e-8, 0.0, untouched, 1, 0},
         {"XB NaN", linear(1, 0), -1.0, nan, 1e-8, 0.0, untouched, 1, 0},
         {"XA = XB, |f| above FTOL", linear(1, 0), 3.0, 3.0, 1e-8, 1.0, untouched, 1, 2},
@@ -191,10 +199,10 @@ TEST_F(RootFinding, LoopTestIsStrict) {
     }
 }
 
-// Not a number from the host's function inside the interval ends the search with
-// IFAIL = 3, the code of a sign change that is not a zero, X the point where it came;
-// the zero finder is not called again.
-TEST_F(RootFinding, NotANumberInsideTheIntervalFails) {
+// A value that is not finite (NaN, +inf, -inf) from the host's function inside the
+// interval ends the search with IFAIL = 3, the code of a sign change that is not a zero,
+// X the point where it came; the zero finder is not called again.
+TEST_F(RootFinding, ValueThatIsNotFiniteInsideTheIntervalFails) {
     const struct {
         const char* what;
         std::function<double(double*)> f;
@@ -205,6 +213,12 @@ TEST_F(RootFinding, NotANumberInsideTheIntervalFails) {
         // x^2 - 1/2 with no value on (0.45, 0.55): the search's first point is 0.5.
         {"x^2 - 1/2, undefined around the midpoint",
          [](double* x) { return std::fabs(*x - 0.5) < 0.05 ? nan : *x * *x - 0.5; }, 0.0, 1.0},
+        // Infinite on (0.3, 0.9), x - 0.5 elsewhere: the search met the pole and took
+        // 0.3 (f = -0.2) for a root.
+        {"+inf on (0.3, 0.9)",
+         [](double* x) { return *x > 0.3 && *x < 0.9 ? inf : *x - 0.5; }, 0.0, 1.0},
+        {"-inf on (0.2, 0.6), 1 - 2x elsewhere",
+         [](double* x) { return *x > 0.2 && *x < 0.6 ? -inf : 1 - 2 * *x; }, 0.0, 1.0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -212,7 +226,7 @@ TEST_F(RootFinding, NotANumberInsideTheIntervalFails) {
         const Outcome found = find(row.xa, row.xb, 1e-10, 0.0, 0);
         EXPECT_EQ(found.ifail, 3);
         ASSERT_GE(HostFunction::calls(), 3);
-        EXPECT_TRUE(std::isnan(row.f(&x_))) << "X = " << found.x << ", where f is not a number";
+        EXPECT_FALSE(std::isfinite(row.f(&x_))) << "X = " << found.x << ", where f is not finite";
         EXPECT_EQ(found.x, HostFunction::points.back());
         EXPECT_EQ(zero_finder_calls(), HostFunction::calls() - 2);
     }
