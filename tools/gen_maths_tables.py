@@ -248,8 +248,8 @@ def main():
     out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 9)) + "};")
     ipi = double_double(pi)
     out.append(f"constexpr double pi[2] = {{{hexf(ipi[0])}, {hexf(ipi[1])}}};")
-    # erfc: at the centres c = 1/2 + k/32, k = 0..144, erfc(c) as a double-double and
-    # exp(-c^2); 2/sqrt(pi) as a double-double.
+    # erfc: at the centres c = 1/2 + k/32, k = 0..144, erfc(c) and 2/sqrt(pi) exp(-c^2) as
+    # double-doubles; 2/sqrt(pi) as a double-double.
     with decimal.localcontext() as context:
         context.prec = 110
         sqrt_pi = pi_decimal().sqrt()
@@ -261,11 +261,12 @@ def main():
                 term = -term * c * c / n
                 total += term / (2 * n + 1)
             return 2 * total / sqrt_pi
-        out.append("constexpr double erfc_at_centre[145][3] = {")
+        out.append("constexpr double erfc_at_centre[145][4] = {")
         for k in range(145):
             c = D(1) / 2 + D(k) / 32
             hi, lo = double_double(frac(1 - erf_decimal(c)))
-            out.append(f"    {{{hexf(hi)}, {hexf(lo)}, {hexf(nearest_double(frac((-c * c).exp())))}}},")
+            ghi, glo = double_double(frac(2 / sqrt_pi * (-c * c).exp()))
+            out.append(f"    {{{hexf(hi)}, {hexf(lo)}, {hexf(ghi)}, {hexf(glo)}}},")
         out.append("};")
         tsp = double_double(frac(2 / sqrt_pi))
         out.append(f"constexpr double two_over_sqrt_pi[2] = {{{hexf(tsp[0])}, {hexf(tsp[1])}}};")
