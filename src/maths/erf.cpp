@@ -1,5 +1,5 @@
-// erf and erfc: measured against MPFR (tests/maths) within 0.81 and 0.90 units in the last
-// place (10^7 arguments each).
+// erf and erfc: measured against MPFR (tests/maths, 10^7 arguments each) within 0.81 and
+// 1.10 units in the last place (erfc's worst at x = 4.985, the top of its middle range).
 //
 // Method: |x| < 1/2: the Taylor series of erf, 2/sqrt(pi) (x - x^3/3 + ...), to x^27
 // (cut below 2^-60 of the result), its leading term as a double-double; erfc = 1 - erf
