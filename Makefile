@@ -1,7 +1,7 @@
 # Wraps the CMake presets: installs what is missing, builds, tests, demonstrates.
 #   make demo   build both trees and run the demonstration host natively and under Wine
 #   make test   build the trees and run every test suite
-#   make dist   the Windows package, dist/vlxnum-<version>-win64.zip
+#   make dist   the Windows packages, dist/vlxnum-<version>-win64.zip and -symbols.zip
 SHELL := /bin/bash
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
@@ -24,7 +24,12 @@ PACKAGES := \
   libmpfr-dev:/usr/include/mpfr.h \
   gfortran:/usr/bin/gfortran \
   gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix \
-  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/include/fuzzer/FuzzedDataProvider.h
+  libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/include/fuzzer/FuzzedDataProvider.h \
+  llvm:/usr/bin/llvm-pdbutil \
+  lld:/usr/bin/lld-link \
+  clang:/usr/bin/clang \
+  osslsigncode:/usr/bin/osslsigncode \
+  openssl:/usr/bin/openssl
 
 # The peers that the benchmarks are held against; a benchmark whose peer is missing
 # runs without it and says so.
@@ -59,8 +64,16 @@ deps bench-deps fuzz-deps:
 build/%/CMakeCache.txt:
 	@cmake --preset $* >/dev/null
 
+# A line at every tenth of a tree's build that compiles or links something (nothing when
+# everything is in place), and every warning or error as the compiler gives it.
+BUILD_PROGRESS = awk -v tree=$* '/^\[ *[0-9]+%\] (Building|Linking|Generating|Tracing)/ { \
+	  percent = substr($$0, 2) + 0; \
+	  if (int(percent / 10) > shown) { shown = int(percent / 10); printf "  build/%s: %d%% built\n", tree, percent; } \
+	  fflush(); next; } \
+	  /^\[ *[0-9]+%\]|^Consolidate compiler/ { next; } { print; fflush(); }'
+
 build-%: deps build/%/CMakeCache.txt
-	@set -o pipefail; env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build build/$* -j $(JOBS) 2>&1 | { grep -vE '^\[ *[0-9]+%\]|^Consolidate compiler' || true; }
+	@set -o pipefail; env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build build/$* -j $(JOBS) 2>&1 | $(BUILD_PROGRESS)
 
 build: build-linux build-windows
 
@@ -136,11 +149,16 @@ fuzz: fuzz-deps build-fuzz
 
 # The reference page of every exported routine, generated from the tables.
 docs: build-linux
-	@cp build/linux/glue/routines.md docs/routines.md
+	@cp build/linux/docs/routines.md docs/routines.md
 
-# dist/vlxnum-<version>-win64.zip from a clean build of the package's targets (build/dist/).
+# dist/vlxnum-<version>-win64.zip and -symbols.zip from a clean build of the package's
+# targets (build/dist/). SIGN_CERT and SIGN_KEY (the team's certificate and its key) sign
+# vlxnum.dll and vlxcheck.exe and verify them, against SIGN_CA (by default the system's
+# authorities), time-stamped by SIGN_TIMESTAMP (a server's URL) where it is given.
 dist: deps
-	@python3 tools/make_dist.py --jobs $(JOBS)
+	@python3 tools/make_dist.py --jobs $(JOBS) \
+	  $(if $(SIGN_CERT),--sign-cert "$(SIGN_CERT)") $(if $(SIGN_KEY),--sign-key "$(SIGN_KEY)") \
+	  $(if $(SIGN_CA),--sign-ca "$(SIGN_CA)") $(if $(SIGN_TIMESTAMP),--sign-timestamp "$(SIGN_TIMESTAMP)")
 
 clean:
 	rm -rf build dist

@@ -51,9 +51,13 @@ constexpr char help_text[] =
     "                table, without loading either; names every missing routine and the\n"
     "                exported routines of vlxnum.dll that need it (Windows refuses to load\n"
     "                vlxnum.dll when one is missing)\n"
+    "  versions      prints the versions of vlxnum.dll and of vlxcheck.exe; fails when\n"
+    "                they differ (the two come from one package)\n"
     "  library       loads vlxnum.dll, prints its version and runs known-answer cases, some\n"
     "                done in the library, some answered by the module; the first of those\n"
-    "                creates the message file, as the host's first call would\n"
+    "                creates the message file, as the host's first call would, so a message\n"
+    "                file found there is first copied beside it, to\n"
+    "                nagifail.before-check.txt (.2.txt, ... when that is there)\n"
     "  message file  resolves Documents\\Varlox\\res\\nagifail.txt as the library does and\n"
     "                says whether the folder exists or can be created and the file written\n"
     "\n"
@@ -188,19 +192,33 @@ std::string users_of(const std::string& routine) {
     return "needed by no exported routine that this check knows of";
 }
 
+std::string file_name_of(const vlx::MessageFilePlan& plan) {
+    std::string file(plan.file_name, vlx::path_field_length);
+    file.erase(file.find_last_not_of(' ') + 1);
+    return file;
+}
+
+struct MessageFileCheck {
+    bool ok = false;
+    std::string line;       // the result line, not yet printed
+    std::string found;      // the message file that the library would open, where one was there
+};
+
 // Resolves the message file as the library does, creating its folders as the first
 // call would (the file too, empty, where it is missing; an existing one is left as it
-// was); the result line, not yet printed.
-std::pair<bool, std::string> check_message_file() {
+// was).
+MessageFileCheck check_message_file() {
     char documents[vlx::path_field_length + 1] = {};
     vlx::platform::lookup_documents_folder(documents, sizeof documents);
     const vlx::MessageFilePlan plan =
         vlx::plan_message_file(documents, vlx::platform::path_separator);
-    std::string file(plan.file_name, vlx::path_field_length);
-    file.erase(file.find_last_not_of(' ') + 1);
+    const std::string file = file_name_of(plan);
+    const std::string in_current_folder = "nagifail.txt";
+    const bool file_was_there = is_file(file), fallback_was_there = is_file(in_current_folder);
     if (plan.directory_count == 0)
         return {false, "message file: no Documents folder found; the library would write " + file +
-                           " in the host's current folder"};
+                           " in the host's current folder",
+                fallback_was_there ? full_path(in_current_folder) : ""};
     const std::string& folder = plan.directories[plan.directory_count - 1];
     const bool existed = is_directory(folder);
     const vlx::MessageFilePlan settled = vlx::settled_message_file(plan, vlx::platform::path_separator);
@@ -211,9 +229,51 @@ std::pair<bool, std::string> check_message_file() {
                                               "pipe or a device too: the library would write no "
                                               "message file"
                                             : "); the library would write nagifail.txt in the "
-                                              "host's current folder")};
+                                              "host's current folder"),
+                !settled.no_file && fallback_was_there ? full_path(in_current_folder) : ""};
     return {true, "message file: " + file + " (folder " + (existed ? "exists" : "created") +
-                      ", file can be written)"};
+                      ", file can be written)",
+            file_was_there ? file : ""};
+}
+
+// Whether a message file holds any message: a file of nothing but the title line (and
+// blank lines) holds none, such as the one that an earlier run of this check left.
+bool holds_messages(const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (f == nullptr) return true;  // unreadable: kept, or refused, by the copy
+    char text[4096];
+    const std::size_t length = std::fread(text, 1, sizeof text, f);
+    const bool longer = std::fgetc(f) != EOF;
+    std::fclose(f);
+    if (longer) return true;
+    std::stringstream lines(std::string(text, length));
+    for (std::string line; std::getline(lines, line);) {
+        line.erase(line.find_last_not_of(" \r\t") + 1);
+        if (!line.empty() && line != vlx::message_file_title) return true;
+    }
+    return false;
+}
+
+// A copy of the message file found, beside it, before the known-answer cases start the
+// library as a host's first call does (which may empty it): nagifail.before-check.txt, or
+// .2, .3, ... where an earlier check's copy is there, so that running the check twice
+// never overwrites the host's messages with the first check's own. The copy's path, or
+// nothing where it could not be made (error says why).
+std::optional<std::string> keep_message_file(const std::string& file, std::string& error) {
+    const auto slash = file.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? "" : file.substr(0, slash + 1);
+    for (int k = 1; k <= 999; ++k) {
+        const std::string copy = folder + "nagifail.before-check" +
+                                 (k == 1 ? std::string() : "." + std::to_string(k)) + ".txt";
+        if (CopyFileA(file.c_str(), copy.c_str(), TRUE)) return copy;
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) {
+            error = system_error_text(code);
+            return std::nullopt;
+        }
+    }
+    error = "999 earlier copies are there";
+    return std::nullopt;
 }
 
 // The module routines that the exported routine reaches, for a failure line.
@@ -379,15 +439,47 @@ void check_imports(Installation& at, Report& report) {
     }
 }
 
+// The version resources of vlxnum.dll and of this check: one package holds both, so two
+// versions mean a DLL rolled back or upgraded without its check (or the other way round).
+void check_versions(const Installation& at, Report& report) {
+    if (!at.library_image) {
+        report.skipped("versions: no vlxnum.dll to read its version from");
+        return;
+    }
+    std::string error;
+    char path[MAX_PATH + 1] = {};
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    const auto own_image = PeImage::read(std::string(path, length), error);
+    const auto own = own_image ? own_image->version() : std::nullopt;
+    const auto library = at.library_image->version();
+    const std::string library_text =
+        library ? vlx::fieldcheck::version_text(*library) : "without a version resource";
+    const std::string own_text = own ? vlx::fieldcheck::version_text(*own) : "without a version resource";
+    const std::string both = "vlxnum.dll " + library_text + ", vlxcheck.exe " + own_text;
+    if (library && own && library_text == own_text) {
+        report.ok("versions: " + both + ", of one release");
+    } else {
+        report.failed("versions: " + both + ": not of one release (a DLL rolled back or upgraded "
+                      "without its field check?); install vlxnum.dll and vlxcheck.exe of one "
+                      "package, and compare the DLL's version with the one the host expects");
+    }
+}
+
 // The library, loaded as the host loads it, and its known answers; the first of them
-// creates the message file.
-void check_library(const Installation& at, Report& report) {
+// creates the message file, so a message file found is copied first (kept: the copy's
+// path; kept_error: why no copy could be made, and the cases are not run).
+void check_library(const Installation& at, const std::string& kept_error, Report& report) {
     if (!at.library_image) return;  // reported by the imports check
     if (!at.imports_complete) {
         report.skipped(std::string("library: not loaded, since Windows refuses to load vlxnum.dll ") +
                        (at.module_image ? "while its module lacks a routine that it imports"
                                         : "without a usable module") +
                        "; known-answer cases not run");
+        return;
+    }
+    if (!kept_error.empty()) {
+        report.skipped("library: not loaded, so that the message file stays as it was: " +
+                       kept_error + "; known-answer cases not run");
         return;
     }
     // Windows looks for the module beside the DLL only with this flag, when the DLL is
@@ -431,13 +523,27 @@ int main(int argc, char** argv) {
     read_library(at);
     check_module(at, accept_standin, report);
     check_imports(at, report);
+    check_versions(at, report);
     // Resolved before the library's first call opens the file, reported last.
-    const auto [message_file_ok, message_file_line] = check_message_file();
-    check_library(at, report);
-    if (message_file_ok) {
-        report.ok(message_file_line);
+    MessageFileCheck message_file = check_message_file();
+    std::string kept_error;
+    if (at.library_image && at.imports_complete && !message_file.found.empty() &&
+        holds_messages(message_file.found)) {
+        std::string error;
+        if (const auto copy = keep_message_file(message_file.found, error)) {
+            message_file.line += "; the file found was kept as " + *copy +
+                                 " before the known-answer cases, which start the library as "
+                                 "a host's first call does";
+        } else {
+            kept_error = "the message file " + message_file.found + " could not be copied (" +
+                         error + ")";
+        }
+    }
+    check_library(at, kept_error, report);
+    if (message_file.ok) {
+        report.ok(message_file.line);
     } else {
-        report.failed(message_file_line);
+        report.failed(message_file.line);
     }
     return report.finish();
 }

@@ -7,6 +7,7 @@ From the tables (tools/tables.py reads them and describes their format) it write
   passthrough_<t>.cpp    one forwarding routine and one exported entry per pass-through row
   own_entries.cpp        the exported entry of each routine done here
   own_signatures.h       each routine done here with its result and argument words
+  own_arguments.h        each argument of a routine done here with its type and direction
   vlxnum.def             the library's export definition (exported name = entry)
   vlxnum.map             the same names as a version script for ELF linkers
   exported_names.txt     every exported name of the library, one a line
@@ -14,7 +15,6 @@ From the tables (tools/tables.py reads them and describes their format) it write
   nlw6i27de_nag.def      the module's routine names, for the import library
   standin_entries.cpp    the stand-in module's entry points
   demo_order.h           the order of the demonstration's sections, that of the subsystems
-  routines.md            the reference of every exported name, for docs/routines.md
 
 Every exported name is an entry that tests whether VLXNUM_TRACE tracing is on and then
 calls the routine behind it, traced or not; calls inside the library go to the routine
@@ -145,6 +145,20 @@ def own_signatures_header(own_rows):
     return "\n".join(lines)
 
 
+def own_arguments_header(t):
+    """Each argument of the routines done here as own_arguments.tab gives it, for the check
+    that the declarations agree (tests/frame/own_signatures_test.cpp)."""
+    lines = [BANNER, "#pragma once", "",
+             "// X(symbol, place from 1, type, direction) of every argument word",
+             "#define VLX_OWN_ARGUMENTS(X) \\"]
+    for row in t.own:
+        for argument in t.references[row.name].arguments:
+            lines.append(f"    X({internal_name(row.name)}, {argument.place}, {argument.type}, "
+                         f"{argument.direction}) \\")
+    lines += ["", ""]
+    return "\n".join(lines)
+
+
 def own_entries_source(own_rows):
     lines = [BANNER, '#include "frame/exports.h"', '#include "frame/trace.h"',
              '#include "frame/word.h"', "",
@@ -214,53 +228,165 @@ def plural(count, word):
     return f"{count} {word}" + ("" if count == 1 else "s")
 
 
+RESULT_WORDS = {"real": "64-bit real", "integer": "32-bit integer", "none": "none"}
+TYPE_WORDS = {"integer": "32-bit integer", "real": "64-bit real",
+              "flag": "32-bit integer flag (0 false)", "character": "character",
+              "procedure": "procedure (entry address)", "any": "address",
+              "length": "64-bit length, by value"}
+DIRECTION_WORDS = {"in": "in", "out": "out", "inout": "in/out", "on": "handed on"}
+STATE_WORDS = {
+    "first-call": "the first-call flag and the message unit (the first routine of a "
+                  "process that reads it prepares the message file)",
+    "random": "the hidden random-number generator and the reference vectors' parameters",
+    "reuse": "the reuse flag of the older kernel density routine",
+    "work": "the persistent work array of the newer kernel density routine"}
+
+
+def word_places(first, count):
+    if count == 1:
+        return f"word {first}"
+    if count == 2:
+        return f"words {first} and {first + 1}"
+    return f"words {first} to {first + count - 1}"
+
+
+def passthrough_lengths(row):
+    """Where a pass-through routine's character lengths go, by word."""
+    if row.text:
+        return (f'adds the text "{row.text}" as word 1 and its length {len(row.text)} '
+                "behind the others")
+    if row.fixed:
+        return (f"reads none; passes {plural(row.fixed, 'length')} of 1 as "
+                f"{word_places(row.received + 1, row.fixed)} to the module routine")
+    if row.lengths == "received":
+        return (f"receives {word_places(row.declared + 1, row.length_count)}, "
+                "passed on as they came")
+    return "none"
+
+
+def traced(row):
+    """The sizes that a trace line gives: 'n (1), lda (4)'."""
+    return ", ".join(f"`{name}` ({place})" for name, place in row.sizes) or "none"
+
+
+def own_lengths(row):
+    if row.lengths == "received":
+        return f"receives {word_places(row.declared + 1, row.length_count)}"
+    if row.fixed:
+        return f"reads none; adds {plural(row.fixed, 'length')} of 1 where it forwards"
+    return "none"
+
+
+def argument_cells(argument, references):
+    kind = TYPE_WORDS[argument.type]
+    if argument.extent != "-":
+        kind += f" array ({argument.extent.replace(',', ', ')})"
+    name = f"`{argument.name}`" if argument.name != "-" else "(hidden length)"
+    return (f"| {argument.place} | {name} | {kind} | {DIRECTION_WORDS[argument.direction]} | "
+            f"{argument.meaning} |")
+
+
+def own_section(row, reference, title):
+    if row.result == "none":
+        shape = "Subroutine."
+    else:
+        shape = (f"Function of {RESULT_WORDS[row.result]} result (returned in the result "
+                 f"register): {reference.result}.")
+    preset = (f"argument {row.ifail}, `{reference.arguments[row.ifail - 1].name}`"
+              if row.ifail else "none")
+    characters = [a.name for a in reference.arguments if a.type == "character"]
+    if row.lengths == "received":
+        hidden = (f"{word_places(row.declared + 1, row.length_count)}, the lengths of "
+                  f"{', '.join(f'`{c}`' for c in characters)}, 64-bit by value behind the "
+                  f"{row.declared} declared arguments")
+    elif row.fixed:
+        hidden = (f"none read: the host may pass the lengths of "
+                  f"{', '.join(f'`{c}`' for c in characters)}; only their first character "
+                  "counts")
+    else:
+        hidden = "none"
+    if reference.state:
+        state = "; ".join(STATE_WORDS[kind] for kind in reference.state)
+    else:
+        state = "none: it may be called from several threads at once"
+    return [f"### `{row.name}`", "",
+            f"{shape} Done here: {title}. Failure indicator: {preset}. Hidden lengths: "
+            f"{hidden}. State between calls: {state}.", "",
+            "| # | name | type | direction | meaning |", "|---|---|---|---|---|"] + [
+            argument_cells(a, reference) for a in reference.arguments] + [""]
+
+
 def reference_page(t):
+    """docs/routines.md up to its list of the module's imports, which
+    fieldcheck/gen_import_users.py adds from the library's objects."""
     titles = {s.name: s.title for s in t.subsystems}
     entries = []
     for _, rows in t.passthrough:
         for row in rows:
-            if row.text:
-                lengths = f'adds the text "{row.text}" first and its length last'
-            elif row.fixed:
-                lengths = f"adds {plural(row.fixed, 'length')} of 1"
-            elif row.lengths == "received":
-                lengths = f"passes on {plural(row.length_count, 'received length')}"
-            else:
-                lengths = "none"
             preset = f"argument {row.ifail}" if row.ifail else "none"
             entries.append((row.name, f"forwards to {row.target}", row.declared, preset,
-                            lengths))
+                            passthrough_lengths(row), RESULT_WORDS[row.result], traced(row)))
     for row in t.own:
-        if row.lengths == "none":
-            lengths = "none"
-        elif row.lengths == "received":
-            lengths = f"receives {plural(row.length_count, 'length')}"
-        else:
-            lengths = f"reads none; adds {plural(row.fixed, 'length')} of 1 where it forwards"
         preset = f"argument {row.ifail}" if row.ifail else "none"
-        entries.append((row.name, f"done here: {titles[row.subsystem]}", row.declared, preset,
-                        lengths))
+        entries.append((row.name, f"done here: {titles[row.subsystem]} ([arguments]"
+                                  f"(#{anchor_of(row.name)}))", row.declared, preset,
+                        own_lengths(row), RESULT_WORDS[row.result], traced(row)))
     chapters = {}
     for entry in entries:
         chapters.setdefault(chapter_of(entry[0]) or "", []).append(entry)
     lines = ["# Exported routines", "",
-             "Generated by `tools/gen_glue.py` from `src/frame/module_routines.tab`, "
-             "`src/frame/own_exports.tab` and `src/passthrough/*.tab`; the build checks "
-             "that this page is current (`make docs` rewrites it).", "",
-             "Every argument is passed by address. Arguments: the declared arguments, "
-             "without the character lengths. Failure indicator: the argument that `GETIFA` "
-             "presets to -1 before the module routine runs, or that a routine done here "
-             "reports through. Lengths: the character lengths passed by value behind the "
-             "declared arguments.", ""]
+             "Generated from the routine tables of the project's source tree (not in the "
+             "package: `src/frame/*.tab`, `src/passthrough/*.tab`, by `tools/gen_glue.py`) "
+             "and, for the module routines imported, from the library's objects; the build "
+             "checks that this page is current (`make docs` rewrites it).", "",
+             "Every declared argument is passed by address: integers are 32-bit signed, "
+             "reals 64-bit IEEE, arrays by the address of their first element, stored column "
+             "by column. A character argument is the address of a blank-padded text without "
+             "a terminating NUL; its length is a hidden 64-bit integer passed by value behind "
+             "the last declared argument, one for each character argument in their order "
+             "(what gfortran and most Fortran compilers pass). A function returns a 64-bit "
+             "real in the floating-point result register (XMM0) or a 32-bit integer in the "
+             "integer one (EAX), as the Windows x64 convention does.", "",
+             "Columns: arguments, the declared arguments, without the lengths; failure "
+             "indicator, the argument that `GETIFA` presets to -1 before the module routine "
+             "runs, or that a routine done here reports through; lengths, the hidden "
+             "character lengths, counted in words (declared arguments and lengths, from 1); "
+             "result, a function's result type; traced sizes, the arguments whose values a "
+             "line of the `VLXNUM_TRACE` trace gives, by name and argument number.", "",
+             "A pass-through routine (\"forwards to\") takes the arguments of the module "
+             "routine of the same name, in the same order and of the same types, as the "
+             "module's documentation gives them: it presets the failure indicator, hands every "
+             "word on unchanged, adds the lengths that its row says, and returns the module "
+             "routine's result unchanged. It holds no state of its own; where it has a "
+             "failure indicator it reads the first-call flag (see `docs/deploying.md`, "
+             "\"Threads\")." + "".join(
+                 f" `{row.name}` takes the arguments of `{row.target}` after its first, which "
+                 f"it supplies itself, the text \"{row.text}\", with its length "
+                 f"{len(row.text)} last."
+                 for _, rows in t.passthrough for row in rows if row.text) +
+             " The routines done here are described argument by argument below.", ""]
     for chapter in sorted(chapters, key=lambda c: (c == "", c)):
         title = f"Chapter {chapter}" if chapter else "Support routines outside the chapters"
         lines += [f"## {title}", "",
-                  "| routine | what it does | arguments | failure indicator | lengths |",
-                  "|---|---|---|---|---|"]
-        for name, what, arguments, preset, lengths in sorted(chapters[chapter]):
-            lines.append(f"| `{name}` | {what} | {arguments} | {preset} | {lengths} |")
+                  "| routine | what it does | arguments | failure indicator | lengths | result "
+                  "| traced sizes |",
+                  "|---|---|---|---|---|---|---|"]
+        for name, what, arguments, preset, lengths, result, sizes in sorted(chapters[chapter]):
+            lines.append(f"| `{name}` | {what} | {arguments} | {preset} | {lengths} | "
+                         f"{result} | {sizes} |")
         lines.append("")
+    lines += ["## Arguments of the routines done here", "",
+              "Direction: in, read only; out, written; in/out, read and written; handed on, "
+              "passed to the module routine without being read here. A failure indicator's "
+              "meaning gives its value on entry and on exit.", ""]
+    for row in sorted(t.own, key=lambda r: r.name):
+        lines += own_section(row, t.references[row.name], titles[row.subsystem])
     return "\n".join(lines)
+
+
+def anchor_of(name):
+    """The anchor that a Markdown heading `NAME` gets: lower case, "$" dropped."""
+    return "".join(c for c in name.lower() if c.isalnum() or c in "_-")
 
 
 def main():
@@ -280,6 +406,7 @@ def main():
         write(os.path.join(outdir, f"passthrough_{stem}.cpp"), passthrough_source(rows))
     write(os.path.join(outdir, "own_entries.cpp"), own_entries_source(t.own))
     write(os.path.join(outdir, "own_signatures.h"), own_signatures_header(t.own))
+    write(os.path.join(outdir, "own_arguments.h"), own_arguments_header(t))
     write(os.path.join(outdir, "passthrough.h"),
           passthrough_header([row for _, rows in t.passthrough for row in rows]))
     write(os.path.join(outdir, "vlxnum.def"),
@@ -295,7 +422,6 @@ def main():
           f"LIBRARY {MODULE_DLL}\nEXPORTS\n" + "".join(f"    {n}\n" for n in t.module))
     write(os.path.join(outdir, "standin_entries.cpp"), standin_source(t.module))
     write(os.path.join(outdir, "demo_order.h"), demo_order_header(t.subsystems))
-    write(os.path.join(outdir, "routines.md"), reference_page(t))
 
 
 if __name__ == "__main__":

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Builds dist/vlxnum-<version>-win64.zip from a clean build of the windows preset.
+"""Builds the Windows packages from a clean build of the windows preset:
+dist/vlxnum-<version>-win64.zip, what goes to customers, and
+dist/vlxnum-<version>-win64-symbols.zip, what support keeps (the debug files).
 
     make_dist.py [--jobs N] [--build-dir DIR] [--out-dir DIR]
+                 [--sign-cert CERT --sign-key KEY [--sign-ca CA] [--sign-timestamp URL]]
     make_dist.py --package-only STAGE_DIR ZIP    (package a staged folder as it is)
 
 Only the targets the package needs are built. The same commit gives the same bytes in any
@@ -19,6 +22,10 @@ import sys
 import zipfile
 from pathlib import Path
 
+import authenticode
+import pdb_writer
+import third_party_notices
+
 SOURCE = Path(__file__).resolve().parent.parent
 TOOL_PREFIX = "x86_64-w64-mingw32-"
 # 1980-01-01, the earliest time a zip entry can hold.
@@ -34,9 +41,14 @@ PACKAGE_FILES = {
     "vlxcheck.exe": "x64 program",
     "vlxcheck.exe.debug": "debug information",
     "libvlxnum.dll.a": "import library",
+    "vlxnum.lib": "import library",
+    "THIRD-PARTY-NOTICES.txt": "text",
     "vlxnum.def": "text",
     **{document: "text" for document in DOCUMENTS},
 }
+# The symbols package's PDBs, each in a symbol server's layout: <name>.pdb/<GUID><age>/<name>.pdb.
+PDB_IN_STORE = re.compile(r"^(vlxnum|vlxcheck)\.pdb/[0-9A-F]{33,40}/\1\.pdb$")
+PDB_MAGIC = b"Microsoft C/C++ MSF 7.00\r\n\x1aDS\0\0\0"
 # The module's file names, which the package never holds under any spelling.
 MODULE_NAMES = ("nlw6i27de_nag", "libnlw6i27de_nag")
 
@@ -107,7 +119,7 @@ def check_stage(stage):
             continue
         if path.name.lower().startswith(MODULE_NAMES):
             raise Refused(f"{name} is the stand-in module's name; the package never ships a module")
-        kind = PACKAGE_FILES.get(name)
+        kind = PACKAGE_FILES.get(name) or ("program database" if PDB_IN_STORE.match(name) else None)
         if kind is None or path.is_symlink() or not path.is_file():
             raise Refused(f"{name} is not a file that the package holds (it holds only "
                           + ", ".join(sorted(PACKAGE_FILES)) + ")")
@@ -122,6 +134,9 @@ def check_stage(stage):
                 refuse_if_standin(pe_listing.listing(path), name)
             except pe_listing.Refused:
                 pass  # its tables may lie in sections that the debug file leaves empty
+        elif kind == "program database":
+            if not data.startswith(PDB_MAGIC):
+                raise Refused(f"{name} is not a PDB")
         elif kind == "import library":
             if not data.startswith(b"!<arch>\n"):
                 raise Refused(f"{name} is not an import library (an ar archive)")
@@ -138,17 +153,58 @@ def exported_names(dll):
     return sorted(pe_listing.listing(dll).exports)
 
 
-def split_debug(built, stage, name):
-    """Copies the binary stripped, with its debug information beside it, named by
-    .gnu_debuglink (gdb and addr2line find it there)."""
+def split_debug(built, stage, symbols, name):
+    """Copies the binary stripped into stage and its debug information into symbols,
+    named by the binary's .gnu_debuglink (gdb and addr2line find it beside the binary).
+    Returns the unstripped copy, which the caller removes."""
     debug = f"{name}.debug"
-    shutil.copyfile(built, stage / f"{name}.full")
-    run([TOOL_PREFIX + "objcopy", "--only-keep-debug", f"{name}.full", debug], cwd=stage)
+    full = symbols / f"{name}.full"
+    shutil.copyfile(built, full)
+    run([TOOL_PREFIX + "objcopy", "--only-keep-debug", full.name, debug], cwd=symbols)
+    # The link is made where the debug file lies, so that objcopy finds it for its CRC.
     run([TOOL_PREFIX + "objcopy", "--strip-all", f"--add-gnu-debuglink={debug}",
-         f"{name}.full", name], cwd=stage)
-    if exported_names(stage / name) != exported_names(stage / f"{name}.full"):
+         full.name, name], cwd=symbols)
+    (symbols / name).replace(stage / name)
+    if exported_names(stage / name) != exported_names(full):
         raise Refused(f"stripping changed the export table of {name}")
-    (stage / f"{name}.full").unlink()
+    return full
+
+
+def add_windows_symbols(full, image, symbols):
+    """Gives the stripped image a CodeView debug record and writes its PDB into symbols in
+    the layout of a symbol server, <name>.pdb/<GUID><age>/<name>.pdb, from which WinDbg,
+    Visual Studio and llvm-symbolizer find it by the record."""
+    pdb = f"{Path(image).stem}.pdb"
+    written = symbols / f"{pdb}.partial"
+    guid, age = pdb_writer.make_symbols(full, image, written, pdb_name=pdb)
+    folder = symbols / pdb / pdb_writer.symbol_server_key(guid, age)
+    folder.mkdir(parents=True)
+    written.replace(folder / pdb)
+
+
+def write_notices(build_dir, stage, binaries):
+    """THIRD-PARTY-NOTICES.txt from the links' maps: the notice of every piece of code
+    that they pulled in."""
+    maps = [(name, (build_dir / f"{name}.map").read_text(errors="replace")) for name in binaries]
+    try:
+        text = third_party_notices.notices_text(maps, third_party_notices.read_pieces())
+    except third_party_notices.UnknownPiece as failure:
+        raise Refused(str(failure))
+    (stage / "THIRD-PARTY-NOTICES.txt").write_text(text, newline="\n")
+
+
+def sign_binaries(stage, options):
+    """Signs the package's binaries with the team's certificate and verifies them, before
+    the checksums are made; without a certificate they stay unsigned."""
+    if not options.sign_cert:
+        return
+    for binary in sorted(stage.glob("*.dll")) + sorted(stage.glob("*.exe")):
+        try:
+            authenticode.sign(binary, options.sign_cert, options.sign_key, options.sign_ca,
+                              options.sign_timestamp)
+        except authenticode.SigningFailed as failure:
+            raise Refused(str(failure))
+        print(f"signed {binary.name}; the signature verifies", flush=True)
 
 
 def package(stage, zip_path):
@@ -175,7 +231,7 @@ def package(stage, zip_path):
     print(f"{zip_path}: {zip_path.stat().st_size} bytes, {len(files) + 1} files")
 
 
-def build_and_stage(build_dir, stage, jobs):
+def build_and_stage(build_dir, stage, symbols, jobs):
     shutil.rmtree(build_dir, ignore_errors=True)
     # The windows preset, with debug information for the separate debug file (-g leaves
     # the code as it is: the sections of the tested DLL and of the stripped one agree).
@@ -183,7 +239,7 @@ def build_and_stage(build_dir, stage, jobs):
     # only the package's targets are built.
     run(["cmake", "--preset", "windows", "-B", build_dir, "-DCMAKE_CXX_FLAGS=-g"],
         cwd=SOURCE, stdout=subprocess.DEVNULL)
-    targets = ["vlxnum"]
+    targets = ["vlxnum", "vlxnum_msvc_import_library"]
     listed = subprocess.run(["cmake", "--build", str(build_dir), "--target", "help"],
                             check=True, capture_output=True, text=True).stdout
     has_field_check = re.search(r"^\.\.\. vlxcheck$", listed, re.M) is not None
@@ -192,12 +248,18 @@ def build_and_stage(build_dir, stage, jobs):
     run(["cmake", "--build", build_dir, "-j", str(jobs), "--target", *targets],
         stdout=subprocess.DEVNULL)
 
-    shutil.rmtree(stage, ignore_errors=True)
+    for folder in (stage, symbols):
+        shutil.rmtree(folder, ignore_errors=True)
     (stage / "docs").mkdir(parents=True)
-    split_debug(build_dir / "vlxnum.dll", stage, "vlxnum.dll")
-    if has_field_check:
-        split_debug(build_dir / "vlxcheck.exe", stage, "vlxcheck.exe")
+    symbols.mkdir(parents=True)
+    binaries = ["vlxnum.dll"] + (["vlxcheck.exe"] if has_field_check else [])
+    write_notices(build_dir, stage, binaries)
+    for name in binaries:
+        full = split_debug(build_dir / name, stage, symbols, name)
+        add_windows_symbols(full, stage / name, symbols)
+        full.unlink()
     shutil.copyfile(build_dir / "lib" / "libvlxnum.dll.a", stage / "libvlxnum.dll.a")
+    shutil.copyfile(build_dir / "lib" / "vlxnum.lib", stage / "vlxnum.lib")
     shutil.copyfile(build_dir / "glue" / "vlxnum.def", stage / "vlxnum.def")
     for document in DOCUMENTS:
         shutil.copyfile(SOURCE / document, stage / document)
@@ -209,7 +271,14 @@ def main():
     parser.add_argument("--build-dir", type=Path, default=SOURCE / "build" / "dist")
     parser.add_argument("--out-dir", type=Path, default=SOURCE / "dist")
     parser.add_argument("--package-only", nargs=2, type=Path, metavar=("STAGE_DIR", "ZIP"))
+    parser.add_argument("--sign-cert", help="the signer's certificate (with its chain)")
+    parser.add_argument("--sign-key", help="the certificate's private key")
+    parser.add_argument("--sign-ca", default=authenticode.SYSTEM_AUTHORITIES,
+                        help="the authorities to verify the signatures against")
+    parser.add_argument("--sign-timestamp", help="a time-stamping server's URL")
     options = parser.parse_args()
+    if bool(options.sign_cert) != bool(options.sign_key):
+        parser.error("--sign-cert and --sign-key go together")
     # objcopy would stamp the stripped DLL with the time of day; 0 means "no time", as the
     # linker leaves it, and the compiler's __DATE__ is fixed too.
     os.environ["SOURCE_DATE_EPOCH"] = "0"
@@ -221,8 +290,11 @@ def main():
         check_changelog(version)
         name = f"vlxnum-{version}-win64"
         stage = options.build_dir.resolve() / "package"
-        build_and_stage(options.build_dir.resolve(), stage, options.jobs)
+        symbols = options.build_dir.resolve() / "symbols"
+        build_and_stage(options.build_dir.resolve(), stage, symbols, options.jobs)
+        sign_binaries(stage, options)
         package(stage, options.out_dir.resolve() / f"{name}.zip")
+        package(symbols, options.out_dir.resolve() / f"{name}-symbols.zip")
     except Refused as refusal:
         print(f"make_dist: refused: {refusal}", file=sys.stderr)
         return 2

@@ -6,6 +6,7 @@
   src/passthrough/*.tab          the exported routines that forward to the module, one
                                  table per chapter group
   src/frame/module_routines.tab  the module routines that only routines done here call
+  src/frame/own_arguments.tab    the arguments of each routine done here, its result and state
   tests/fortran/external_names.tab  the Fortran client's external names
 
 Format. A row is one line of fields separated by blanks; a line whose first non-blank
@@ -46,6 +47,31 @@ module_routines.tab: routine words ifail result
   are the received words, the fixed lengths and, for a text, two more; ifail the row's
   place (one further on behind a text); the same result. Rows that call one module
   routine must agree.
+
+own_arguments.tab: rows of three shapes, those of one routine of own_exports.tab together:
+  routine state S        the state that the routine touches between calls: none, or kinds
+                         with commas between, each one of: first-call (the first-call flag
+                         and the message unit, read or prepared), random (the hidden
+                         generator and the reference vectors' parameters), reuse (the reuse
+                         flag of the older kernel density routine), work (the persistent
+                         work array of the newer one). One state row a routine.
+  routine result T text  a function's result: T its type as in own_exports.tab (real or
+                         integer), text what it is. Present exactly for the functions.
+  routine place name type direction extent text
+                         one argument word, places 1 to the received words, each once, in
+                         order. name: capitals and digits, or - for a length. type: integer
+                         (32-bit, by address), real (64-bit, by address), flag (a 32-bit
+                         integer, 0 false), character (a text by address, its length
+                         hidden behind), procedure (an entry address), any (an address
+                         handed on whose target this library never reads), length (a
+                         64-bit character length by value: the received lengths, the last
+                         words, one per character argument in order). direction: in, out,
+                         inout, or on (handed on to the module without being read here).
+                         extent: - for one value, else the array's extent (LDA,N; N/2; 5).
+                         text: what it means, up to the end of the line, without "|".
+  A row whose place is the routine's failure indicator is an integer of extent -, out or
+  inout, and its text gives both sides: "entry: ...; exit: ...". A fixed:K routine has K
+  character arguments and a received:N one N, with N length rows behind them.
 
 external_names.tab: fortran exported
   fortran    the name that gfortran gives an external procedure (lower case, one "_"
@@ -152,6 +178,7 @@ class Tables:
     own: list
     passthrough: list   # [(path, [Exported])], one entry a table
     module: dict        # name -> ModuleRoutine, in the order of the module's routine list
+    references: dict = field(default_factory=dict)  # routine done here -> Reference
 
     def exported(self):
         """Every exported routine: those done here, then the pass-through rows."""
@@ -299,6 +326,143 @@ def read_exported(path, own, subsystems=()):
     return rows
 
 
+STATE_KINDS = ("first-call", "random", "reuse", "work")
+ARGUMENT_TYPES = ("integer", "real", "flag", "character", "procedure", "any", "length")
+DIRECTIONS = ("in", "out", "inout", "on")
+ARGUMENT_NAME = re.compile(r"[A-Z][A-Z0-9]*$")
+EXTENT = re.compile(r"[A-Z0-9][A-Za-z0-9(),/*+-]*$")
+
+
+@dataclass
+class Argument:
+    place: int
+    name: str
+    type: str
+    direction: str
+    extent: str
+    meaning: str
+    line: int
+
+
+@dataclass
+class Reference:
+    """The argument reference of one routine done here, from own_arguments.tab."""
+    routine: str
+    state: list = field(default_factory=list)  # kinds of STATE_KINDS; empty: none
+    result: str = ""     # what a function's result is
+    arguments: list = field(default_factory=list)
+    line: int = 0        # its state row
+
+
+def read_arguments(path, own_rows):
+    """The argument reference of every routine done here: {routine: Reference}."""
+    by_name = {row.name: row for row in own_rows}
+    references, current = {}, None
+    for number, fields in rows_of(path):
+        name, kind = fields[0], fields[1] if len(fields) > 1 else ""
+        row = by_name.get(name)
+        if row is None:
+            raise TableError(path, number, f"routine {name}: not a row of own_exports.tab")
+        if current is None or current.routine != name:
+            if name in references:
+                raise TableError(path, number, f"{name}: its rows stand together, the first at "
+                                               f"line {references[name].line}")
+            if kind != "state":
+                raise TableError(path, number, f"{name}: its rows begin with its state row")
+            current = references[name] = Reference(name, line=number)
+        if kind == "state":
+            if len(fields) != 3:
+                raise TableError(path, number, f"{len(fields)} fields; expected 3: routine state S")
+            if number != current.line:
+                raise TableError(path, number, f"{name}: a second state row")
+            if fields[2] != "none":
+                kinds = fields[2].split(",")
+                for state in kinds:
+                    if state not in STATE_KINDS:
+                        raise TableError(path, number, f"state {state}: expected none or "
+                                                       f"{', '.join(STATE_KINDS)}")
+                current.state = kinds
+        elif kind == "result":
+            if len(fields) < 4:
+                raise TableError(path, number, "expected: routine result type text")
+            if row.result == "none":
+                raise TableError(path, number, f"{name} is no function in own_exports.tab")
+            if fields[2] != row.result:
+                raise TableError(path, number, f"result {fields[2]}: own_exports.tab gives "
+                                               f"{row.result}")
+            if current.arguments or current.result:
+                raise TableError(path, number, f"{name}: the result row stands before the "
+                                               "arguments, once")
+            current.result = meaning_of(fields[3:], path, number)
+        else:
+            current.arguments.append(read_argument(fields, row, len(current.arguments) + 1,
+                                                   path, number))
+    for row in own_rows:
+        reference = references.get(row.name)
+        if reference is None:
+            raise TableError(path, None, f"{row.name} has no rows")
+        check_reference(reference, row, path)
+    return references
+
+
+def meaning_of(words, path, number):
+    text = " ".join(words)
+    if "|" in text:
+        raise TableError(path, number, "a text may not hold |, which would end its cell")
+    return text
+
+
+def read_argument(fields, row, expected_place, path, number):
+    if len(fields) < 7:
+        raise TableError(path, number, f"{len(fields)} fields; expected 7 or more: routine "
+                                       "place name type direction extent text")
+    _, place, name, kind, direction, extent = fields[:6]
+    place = count_of(place, "place", path, number)
+    if place != expected_place:
+        raise TableError(path, number, f"place {place}: expected {expected_place}, the next "
+                                       f"argument of {row.name}")
+    if place > row.received:
+        raise TableError(path, number, f"place {place}: {row.name} receives {row.received} "
+                                       "words")
+    if kind not in ARGUMENT_TYPES:
+        raise TableError(path, number, f"type {kind}: expected {', '.join(ARGUMENT_TYPES)}")
+    if not (ARGUMENT_NAME.match(name) or (name == "-" and kind == "length")):
+        raise TableError(path, number, f"name {name}: expected capitals and digits (- for a "
+                                       "length)")
+    if direction not in DIRECTIONS:
+        raise TableError(path, number, f"direction {direction}: expected {', '.join(DIRECTIONS)}")
+    if extent != "-" and not EXTENT.match(extent):
+        raise TableError(path, number, f"extent {extent}: expected - or an extent such as LDA,N")
+    if place == row.ifail and not (kind == "integer" and extent == "-" and
+                                   direction in ("out", "inout")):
+        raise TableError(path, number, f"argument {place} is the failure indicator: expected "
+                                       "an integer of extent -, out or inout")
+    meaning = meaning_of(fields[6:], path, number)
+    if place == row.ifail and not (meaning.startswith("entry: ") and "; exit: " in meaning):
+        raise TableError(path, number, f"argument {place} is the failure indicator: its text "
+                                       'says "entry: ...; exit: ..."')
+    return Argument(place, name, kind, direction, extent, meaning, number)
+
+
+def check_reference(reference, row, path):
+    arguments = reference.arguments
+    if len(arguments) != row.received:
+        raise TableError(path, reference.line, f"{row.name}: {len(arguments)} arguments; "
+                                               f"own_exports.tab gives {row.received} words")
+    if row.result != "none" and not reference.result:
+        raise TableError(path, reference.line, f"{row.name}: a function without a result row")
+    lengths = [a.place for a in arguments if a.type == "length"]
+    received = row.length_count if row.lengths == "received" else 0
+    if lengths != list(range(row.declared + 1, row.received + 1)):
+        raise TableError(path, reference.line, f"{row.name}: the lengths are the last "
+                                               f"{received} words, as own_exports.tab gives")
+    characters = sum(1 for a in arguments if a.type == "character")
+    expected = received or row.fixed
+    if characters != expected:
+        raise TableError(path, reference.line, f"{row.name}: {characters} character arguments; "
+                                               f"its lengths column gives {expected}")
+
+
 def module_row_of(row):
     """The module routine's row that a pass-through row implies."""
     text_words = 2 if row.lengths == "text" else 0
@@ -334,7 +498,7 @@ def describe(routine):
             f"{routine.result}")
 
 
-def read(subsystems_path, own_path, passthrough_paths, module_path):
+def read(subsystems_path, own_path, passthrough_paths, module_path, arguments_path):
     """Reads and cross-checks the tables."""
     subsystems = read_subsystems(subsystems_path)
     own = read_exported(own_path, True, {s.name for s in subsystems})
@@ -367,15 +531,17 @@ def read(subsystems_path, own_path, passthrough_paths, module_path):
                                                  f"{symbols[symbol].where()}) share the symbol "
                                                  f"{internal_name(row.name)}")
         symbols[symbol] = row
-    return Tables(subsystems, own, passthrough, module)
+    references = read_arguments(arguments_path, own)
+    return Tables(subsystems, own, passthrough, module, references)
 
 
 def table_paths(source_dir):
-    """(subsystems, own exports, pass-through tables, module routines) of a source tree."""
+    """(subsystems, own exports, pass-through tables, module routines, own arguments) of a
+    source tree."""
     frame = os.path.join(source_dir, "src", "frame")
     return (os.path.join(frame, "subsystems.tab"), os.path.join(frame, "own_exports.tab"),
             sorted(glob.glob(os.path.join(source_dir, "src", "passthrough", "*.tab"))),
-            os.path.join(frame, "module_routines.tab"))
+            os.path.join(frame, "module_routines.tab"), os.path.join(frame, "own_arguments.tab"))
 
 
 def read_tree(source_dir):

@@ -28,16 +28,8 @@ struct Spread {
 // The deviations are scaled by 2^scale where their squares would leave the range; each
 // is formed first and then scaled, so the scaled sums are those of the exact deviations.
 inline Spread spread_about(const double* v, int n, double p) {
-    double largest = 0;
-    for (int i = 0; i < n; ++i) {
-        const double size = std::fabs(v[i] - p);
-        if (size > largest) largest = size;
-    }
-    // The deviations from the mean are at most twice those from p.
-    const int scale = maths::power_of_two_scale(largest, 4.0 * n);
-    auto deviation_from_p = [&](int i) {
-        return scale == 0 ? v[i] - p : std::ldexp(v[i] - p, scale);
-    };
+    const maths::ScaledDeviations deviation_from_p(v, n, p);
+    const int scale = deviation_from_p.scale();
     double sum = 0;
     for (int i = 0; i < n; ++i) sum += deviation_from_p(i);
     const double mean = sum / n;

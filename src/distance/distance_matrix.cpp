@@ -70,17 +70,8 @@ struct Inclusion {
 // infinity, 1e-160 lost digits, 1e-200 gave 0) are scaled by a power of two first;
 // ordinary data keep their bits.
 double standard_deviation(const double* v, int n) {
-    const double first = v[0];
-    double largest = 0;
-    for (int i = 0; i < n; ++i) {
-        const double size = std::fabs(v[i] - first);
-        if (size > largest) largest = size;
-    }
-    // The deviations from the mean are at most twice those from the first value.
-    const int scale = maths::power_of_two_scale(largest, 4.0 * n);
-    auto deviation_from_first = [&](int i) {
-        return scale == 0 ? v[i] - first : std::ldexp(v[i] - first, scale);
-    };
+    const maths::ScaledDeviations deviation_from_first(v, n, v[0]);
+    const int scale = deviation_from_first.scale();
     double sum = 0;
     for (int i = 0; i < n; ++i) sum += deviation_from_first(i);
     const double mean = sum / n;

@@ -16,7 +16,6 @@ namespace {
 constexpr int message_unit = 101;
 constexpr int select_unit = 1;   // X04AAF/X04ABF: set the unit rather than read it
 constexpr int write_mode = 1;    // X04ACF: open for writing
-constexpr char file_title[] = "FTN95 NAG error/message file";
 
 DocumentsLookup documents_lookup = platform::lookup_documents_folder;
 
@@ -43,7 +42,7 @@ void prepare_message_file() {
     int select = select_unit;
     X04AAF(word_of(&select), word_of(&unit));
     X04ABF(word_of(&select), word_of(&unit));
-    X04BAF(word_of(&unit), word_of(file_title), Word{sizeof file_title - 1});
+    X04BAF(word_of(&unit), word_of(message_file_title), Word{sizeof message_file_title - 1});
 }
 
 }  // namespace vlx

@@ -6,6 +6,8 @@ namespace vlx {
 
 // Length of the blank-padded text fields that hold the folder path and the file name.
 constexpr int path_field_length = 1024;
+// The first line of the message file.
+inline constexpr char message_file_title[] = "FTN95 NAG error/message file";
 
 // Where the message file goes, worked out from the Documents folder before anything
 // is created or opened.

@@ -22,6 +22,30 @@ inline int power_of_two_scale(double largest, double count) {
     return -std::ilogb(largest);
 }
 
+// The deviations v[i] - p of n values from a reference p, each formed as a double first
+// and then multiplied by 2^scale, the scale chosen for a sum of n squares of deviations
+// from the values' mean (at most twice those from p: 4n squares of the largest).
+class ScaledDeviations {
+public:
+    ScaledDeviations(const double* v, int n, double p) : v_(v), p_(p) {
+        double largest = 0;
+        for (int i = 0; i < n; ++i) {
+            const double size = std::fabs(v[i] - p);
+            if (size > largest) largest = size;
+        }
+        scale_ = power_of_two_scale(largest, 4.0 * n);
+    }
+    int scale() const { return scale_; }
+    double operator()(int i) const {
+        return scale_ == 0 ? v_[i] - p_ : std::ldexp(v_[i] - p_, scale_);
+    }
+
+private:
+    const double* v_;
+    double p_;
+    int scale_ = 0;
+};
+
 // A sum of terms each held as value * 2^exponent, as value * 2^exponent itself: the sum
 // takes the exponent of its largest term, and terms of exponent 0 alone add exactly as
 // plain doubles do.

@@ -32,6 +32,10 @@ expect_status() {
 }
 # Wine maps / to drive Z:, and Windows takes forward slashes.
 windows_path() { echo "Z:$1"; }
+# A path on drive C: of the runner's prefix as this side sees it.
+unix_path() {
+    printf '%s\n' "$1" | sed -e "s|^[Cc]:|${VLX_WINE_ROOT:-$build/wine}/prefix/drive_c|" -e 's|\\|/|g'
+}
 
 case "$case_name" in
 stand_in_accepted_with_option)
@@ -41,6 +45,9 @@ stand_in_accepted_with_option)
     expect_status 0
     expect_line "^ok      module: .*nlw6i27de_nag.dll, version .*stand-in, accepted by --stand-in"
     expect_line "^ok      imports: all [0-9]* routines that vlxnum.dll imports are in"
+    expect_line "^ok      versions: vlxnum.dll [0-9.]*, vlxcheck.exe [0-9.]*, of one release"
+    versions=$(sed -n 's/^ok      versions: vlxnum.dll \([0-9.]*\), vlxcheck.exe \([0-9.]*\),.*/\1 \2/p' "$output")
+    [ "${versions% *}" = "${versions#* }" ] || fail "two versions said to be one: $versions"
     expect_line "^ok      library: .*vlxnum.dll"
     expect_line "^ok      S15ABF\\$: normal distribution function at 0 = 0.5 "
     expect_line "^ok      message file: .*Varlox.res.nagifail.txt"
@@ -139,11 +146,57 @@ library_of_another_architecture_fails_at_the_library)
     expect_line "^FAILED  library: .*vlxnum.dll is built for 32-bit x86 (COFF machine i386, PE32), not for x86-64"
     expect_line "^skipped imports: no vlxnum.dll to read them from"
     ;;
+dll_of_another_release_fails_the_versions_check)
+    # A DLL rolled back beside a newer check: its version resource made 9.8.7.6 in a copy.
+    cp "$build/nlw6i27de_nag.dll" "$folder/"
+    python3 - "$build/vlxnum.dll" "$folder/vlxnum.dll" <<'PATCH' || fail "no version resource to patch"
+import struct, sys
+data = bytearray(open(sys.argv[1], "rb").read())
+at = data.find(struct.pack("<I", 0xFEEF04BD))  # VS_FIXEDFILEINFO: signature, struct version, file version
+assert at > 0
+data[at + 8:at + 16] = struct.pack("<HHHH", 8, 9, 6, 7)
+open(sys.argv[2], "wb").write(data)
+PATCH
+    "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+    status=$?
+    expect_status 1
+    expect_line "^FAILED  versions: vlxnum.dll 9.8.7.6, vlxcheck.exe [0-9.]*: not of one release"
+    expect_line "^ok      library: .*vlxnum.dll, version 9.8.7.6"
+    expect_line "^summary: [0-9]* checks: [0-9]* ok, 1 FAILED, 0 skipped"
+    ;;
+message_file_found_is_kept_before_the_known_answers)
+    # The host's messages in the message file: each run of the check that finds some keeps
+    # a copy before its first known-answer case starts the library; a second run does not
+    # overwrite the first one's copy, and a file of only the title (what a check leaves)
+    # is not copied.
+    cp "$build/vlxnum.dll" "$build/nlw6i27de_nag.dll" "$folder/"
+    "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+    file=$(sed -n 's/^ok      message file: \(.*nagifail.txt\) (.*/\1/p' "$output")
+    [ -n "$file" ] || fail "no message file line"
+    res=$(dirname "$(unix_path "$file")")
+    [ -d "$res" ] || fail "the message file's folder $res is not where this script looks"
+    rm -f "$res"/nagifail.before-check*.txt
+    printf 'FTN95 NAG error/message file\n ** the host: its own message\n' >"$res/nagifail.txt"
+    for copy in before-check before-check.2; do
+        printf 'FTN95 NAG error/message file\n ** the host: its message %s\n' $copy >"$res/nagifail.txt"
+        "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+        status=$?
+        expect_status 0
+        expect_line "^ok      message file: .*nagifail.txt (folder exists, file can be written); the file found was kept as .*nagifail.$copy.txt before the known-answer cases"
+        grep -q "the host: its message $copy" "$res/nagifail.$copy.txt" ||
+            fail "nagifail.$copy.txt does not hold the host's message"
+    done
+    "$run" "$build/vlxcheck.exe" --stand-in "$(windows_path "$folder")" >"$output" 2>&1
+    ! grep -q "kept as" "$output" || fail "a file of only the title was copied"
+    [ ! -e "$res/nagifail.before-check.3.txt" ] || fail "a file of only the title was copied"
+    rm -f "$res"/nagifail.before-check*.txt
+    ;;
 help_says_the_cases_create_the_message_file)
     "$run" "$build/vlxcheck.exe" --help >"$output" 2>&1
     status=$?
     expect_status 0
     expect_line "creates the message file, as the host's first call would"
+    expect_line "nagifail.before-check.txt"
     expect_line "^  --stand-in"
     ;;
 import_table_follows_calls_through_routines_done_here)

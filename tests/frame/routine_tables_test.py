@@ -29,10 +29,21 @@ GOOD = {
         "G01FAF$  G01FAF  4  3       received:1      real  -",
         "F08AEF$  F08AEF  8  host:8  none            none  m:1,n:2,lda:4,lwork:7"],
     "src/frame/module_routines.tab": ["X04ACF  5  4  none"],
+    "src/frame/own_arguments.tab": [
+        "GETIFA  state first-call",
+        "GETIFA  1 IFAIL integer out - entry: ignored; exit: -1",
+        "F03AAF$ state none",
+        "F03AAF$ 1 A     real    inout LDA,N the matrix",
+        "F03AAF$ 2 LDA   integer in    -     its leading dimension",
+        "F03AAF$ 3 N     integer in    -     order",
+        "F03AAF$ 4 DET   real    out   -     the determinant",
+        "F03AAF$ 5 PIV   real    out   N     pivot record",
+        "F03AAF$ 6 IFAIL integer out   -     entry: ignored; exit: 0 success"],
     "tests/fortran/external_names.tab": ["s15abf_  S15ABF$"],
 }
 OWN, PASS, MODULE, SUBSYSTEMS = ("src/frame/own_exports.tab", "src/passthrough/chapters.tab",
                                  "src/frame/module_routines.tab", "src/frame/subsystems.tab")
+ARGS = "src/frame/own_arguments.tab"
 FORTRAN = "tests/fortran/external_names.tab"
 
 # (what is wrong, table, the row added at its end, the message for that row). In a message,
@@ -104,6 +115,47 @@ BAD_ROWS = [
     ("subsystem listed twice", SUBSYSTEMS, "linalg linear algebra again",
      "subsystem linalg listed twice, first at line 3"),
     ("subsystem without a title", SUBSYSTEMS, "density", "subsystem density has no title"),
+    # The argument reference: each added row follows the good rows of F03AAF$ (lines 3-9).
+    ("arguments of a routine not done here", ARGS, "S15ABF$ state none",
+     "routine S15ABF$: not a row of own_exports.tab"),
+    ("a routine's rows apart", ARGS, "GETIFA 2 X integer in - more",
+     "GETIFA: its rows stand together, the first at line 1"),
+    ("an argument beyond the received words", ARGS, "F03AAF$ 7 X integer in - more",
+     "place 7: F03AAF$ receives 6 words"),
+    ("a second state row", ARGS, "F03AAF$ state none", "F03AAF$: a second state row"),
+    ("a result for a subroutine", ARGS, "F03AAF$ result real the determinant",
+     "F03AAF$ is no function in own_exports.tab"),
+]
+
+# Rows of the argument reference that replace the good rows of F03AAF$: (what is wrong,
+# rows, line of the message, message).
+F03AAF_ROWS = GOOD[ARGS][2:]
+BAD_ARGUMENTS = [
+    ("a place out of order", F03AAF_ROWS[:2] + F03AAF_ROWS[3:4],
+     5, "place 3: expected 2, the next argument of F03AAF$"),
+    ("an unknown state", [r.replace("state none", "state global") for r in F03AAF_ROWS], 3,
+     "state global: expected none or first-call, random, reuse, work"),
+    ("too few arguments", F03AAF_ROWS[:-1], 3, "F03AAF$: 5 arguments; own_exports.tab gives 6 words"),
+    ("rows that begin without the state", F03AAF_ROWS[1:], 3,
+     "F03AAF$: its rows begin with its state row"),
+    ("an unknown type", [r.replace("DET   real", "DET   double") for r in F03AAF_ROWS], 7,
+     "type double: expected integer, real, flag, character, procedure, any, length"),
+    ("an unknown direction", [r.replace("N     integer in ", "N     integer read") for r in
+                              F03AAF_ROWS], 6, "direction read: expected in, out, inout, on"),
+    ("a name in lower case", [r.replace(" PIV ", " piv ") for r in F03AAF_ROWS], 8,
+     "name piv: expected capitals and digits (- for a length)"),
+    ("a text that would end its cell", [r.replace("pivot record", "a | b") for r in F03AAF_ROWS],
+     8, "a text may not hold |, which would end its cell"),
+    ("a failure indicator that is an array", [r.replace("IFAIL integer out   - ",
+                                                        "IFAIL integer out   2 ")
+                                              for r in F03AAF_ROWS],
+     9, "argument 6 is the failure indicator: expected an integer of extent -, out or inout"),
+    ("a failure indicator without its meaning on entry", [
+        r.replace("entry: ignored; exit: 0 success", "0 success") for r in F03AAF_ROWS], 9,
+     'argument 6 is the failure indicator: its text says "entry: ...; exit: ..."'),
+    ("a character argument without a length", [r.replace("DET   real ", "DET   character ")
+                                               for r in F03AAF_ROWS], 3,
+     "F03AAF$: 1 character arguments; its lengths column gives 0"),
 ]
 
 # The same for the Fortran client's names, which CMake reads through tables.py.
@@ -149,6 +201,16 @@ class BadRows(unittest.TestCase):
                 self.assertNotEqual(status, 0)
                 self.assertEqual(stderr, f"{os.path.join(root, table)}:{line}: "
                                          f"{message.format(**paths)}\n")
+
+    def test_each_bad_argument_reference_is_rejected_with_its_line_and_reason(self):
+        for what, rows, line, message in BAD_ARGUMENTS:
+            with self.subTest(what), tempfile.TemporaryDirectory() as root:
+                make_tree(root)
+                with open(os.path.join(root, ARGS), "w") as f:
+                    f.write("\n".join(GOOD[ARGS][:2] + rows) + "\n")
+                status, stderr = generate(root)
+                self.assertNotEqual(status, 0)
+                self.assertEqual(stderr, f"{os.path.join(root, ARGS)}:{line}: {message}\n")
 
     def test_each_bad_fortran_name_is_rejected_with_its_line_and_reason(self):
         for what, row, message in BAD_EXTERNAL_NAMES:

@@ -8,6 +8,20 @@ if(WIN32)
     VLX_VERSION_MAJOR=${PROJECT_VERSION_MAJOR} VLX_VERSION_MINOR=${PROJECT_VERSION_MINOR}
     VLX_VERSION_PATCH=${PROJECT_VERSION_PATCH})
   vlx_discover_cases(version_resource_test)
+  # A C host linked by Microsoft's kind of linker against vlxnum.lib, run under Wine.
+  add_test(NAME msvc_import_library
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/msvc_host.sh ${CMAKE_SOURCE_DIR} ${VLX_MSVC_IMPORT_LIB}
+                   $<TARGET_FILE:vlxnum> $<TARGET_FILE:nlw6i27de_nag>
+                   ${CMAKE_CURRENT_BINARY_DIR}/msvc-host ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(msvc_import_library PROPERTIES RESOURCE_LOCK message_file)
+  # Authenticode signing with a throw-away certificate, and its verification.
+  add_test(NAME signing_with_throwaway_certificate
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/signing.sh ${CMAKE_SOURCE_DIR} $<TARGET_FILE:vlxnum>
+                   $<TARGET_FILE:vlxcheck> ${CMAKE_CURRENT_BINARY_DIR}/signing ${CMAKE_CROSSCOMPILING_EMULATOR})
+  # The notice of every piece of code that the links pulled in, from their maps.
+  add_test(NAME third_party_notices_cover_the_links
+           COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/third_party_notices.sh ${CMAKE_SOURCE_DIR}
+                   ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR}/notices)
   # The Windows stand-in itself, as the packaging step would meet it.
   add_test(NAME dist_refuses_standin
            COMMAND sh ${CMAKE_CURRENT_LIST_DIR}/dist_refuses_standin.sh ${CMAKE_SOURCE_DIR}
