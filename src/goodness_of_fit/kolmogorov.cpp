@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "goodness_of_fit/double_double.h"
 #include "goodness_of_fit/kolmogorov_band.h"
@@ -32,13 +34,38 @@ double digits_lost(int n, double d) {
     return n * std::min(d, 0.25);
 }
 // Digits that must be left: a double's 16 and two to spare, so that the result is the
-// exact value rounded once.
+// exact value rounded once. Where the value lies within those spare digits of a rounding
+// midpoint (a value's neighbours in d may lie a tiny fraction of an ulp apart in the upper
+// tail, so some lie that near), it is formed again with more digits kept, until it lies
+// clear of the midpoint or the widest format is reached.
 constexpr double digits_kept = 18.0;
+constexpr double further_digits_kept = 20.0;
 
+// The value rounded to double, the double on the far side of the nearest rounding
+// midpoint, and whether the value lies further from that midpoint than its error, 10^-kept
+// of it.
+struct Rounding {
+    double nearest, beyond_midpoint;
+    bool clear_of_midpoint;
+};
 template <class Real>
-double recursion_in(int n, double d) {
+Rounding recursion_in(int n, double d, double kept) {
     Recursion<Real, largest_exact_size> recursion;
-    return recursion.distribution(n, d);
+    const Real value = recursion.value(n, d);
+    const double rounded = std::clamp(to_double(value), 0.0, 1.0);
+    if (!(rounded > 0.0 && rounded < 1.0)) return {rounded, rounded, true};
+    // The midpoint on the value's side of its rounding, exact in Real.
+    const double beyond = std::nextafter(rounded, to_double(value - Real(rounded)) < 0.0 ? 0.0 : 2.0);
+    const double half_step = 0.5 * (beyond - rounded);
+    const double from_midpoint = to_double(value - (Real(rounded) + Real(half_step)));
+    return {rounded, beyond, std::fabs(from_midpoint) > std::pow(10.0, -kept) * rounded};
+}
+
+// Of two neighbouring doubles, the one whose last bit is 0.
+double even_of(double a, double b) {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &a, sizeof bits);
+    return (bits & 1) == 0 ? a : b;
 }
 
 // Two-sided critical values of D(n) at the 1% and 5% levels for n = 1 to 50.
@@ -112,13 +139,16 @@ double one_sided_tail(int n, double d) {
     return d * sum;
 }
 // Where the one-sided tail stands in, and the size of sqrt(n) d below which it is not tried
-// (its bound exp(-2 n d^2) is above the limit there): up to 10^4, where the band recursion
-// costs little, while the error p^2/2 is below 5e-17; beyond, while it is below 2e-14.
+// (the tail is above the limit there, and its n terms would be formed for nothing): up to
+// 10^4, where the band recursion costs little, while the error p^2/2 is below 5e-17 (its
+// bound exp(-2 n d^2) is above 1e-8 below 2.95); beyond, while it is below 2e-14. There
+// the tail itself reaches 2e-7 only at sqrt(n) d = 2.7753 (n = 10001), 2.7766 (10^5) and
+// 2.7770 (10^6), rising with n, so below 2.775 it is never taken.
 struct OneSidedLimit {
     double largest_tail, screen;
 };
 constexpr OneSidedLimit one_sided_limit_small{1e-8, 2.95};
-constexpr OneSidedLimit one_sided_limit_large{2e-7, 2.7};
+constexpr OneSidedLimit one_sided_limit_large{2e-7, 2.775};
 constexpr int largest_small_one_sided_size = 10000;
 
 // The terms of Pelz and Good's expansion of P(sqrt(n) D(n) <= x) beyond Kolmogorov's K(x):
@@ -154,13 +184,24 @@ double exact_distribution(int n, double d) {
     if (d >= 1.0) return 1.0;  // every sample lies within d
     if (d != d) return d;
     if (2.0 * n * d < 1.0) return 0.0;
-    const double bits_needed = (digits_lost(n, d) + digits_kept) * 3.3219280948873622;
-    if (n <= largest_double_double_size && bits_needed <= double_double_bits)
-        return recursion_in<DoubleDouble>(n, d);
-    if (bits_needed <= 128) return recursion_in<WideFloat<2>>(n, d);
-    if (bits_needed <= 192) return recursion_in<WideFloat<3>>(n, d);
-    if (bits_needed <= 256) return recursion_in<WideFloat<4>>(n, d);
-    return recursion_in<WideFloat<5>>(n, d);
+    const double lost = digits_lost(n, d);
+    for (double kept = digits_kept;; kept += further_digits_kept) {
+        const double bits_needed = (lost + kept) * 3.3219280948873622;
+        Rounding r;
+        if (n <= largest_double_double_size && bits_needed <= double_double_bits)
+            r = recursion_in<DoubleDouble>(n, d, kept);
+        else if (bits_needed <= 128) r = recursion_in<WideFloat<2>>(n, d, kept);
+        else if (bits_needed <= 192) r = recursion_in<WideFloat<3>>(n, d, kept);
+        else if (bits_needed <= 256) r = recursion_in<WideFloat<4>>(n, d, kept);
+        else {
+            r = recursion_in<WideFloat<5>>(n, d, kept);
+            // Still within the widest format's error of a midpoint: the value is the
+            // midpoint itself (P(D(n) < d) is a rational with denominator (n 2^e)^n, which
+            // can be one for n a power of two), rounded to even.
+            if (!r.clear_of_midpoint) return even_of(r.nearest, r.beyond_midpoint);
+        }
+        if (r.clear_of_midpoint) return r.nearest;
+    }
 }
 
 double large_sample_distribution(int n, double d) {

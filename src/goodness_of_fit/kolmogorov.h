@@ -4,7 +4,7 @@
 #include "frame/exports.h"
 
 // P(D(n) < d), exact for 1 <= n <= 10^6: by the recursion on the sample size up to 281,
-// within 0.5001 ulp; by the band recursion of a Poisson process above, within 1e-13
+// correctly rounded (formed again with more digits next to a rounding midpoint); by the band recursion of a Poisson process above, within 1e-13
 // relatively wherever P > 1e-300 up to 10^5 and 1e-12 beyond. Defined for every n: n below
 // 1 gives 0 (no observations claim nothing); above 10^6 the limiting distribution of
 // sqrt(n) D(n) with its first two corrections in 1/sqrt(n).

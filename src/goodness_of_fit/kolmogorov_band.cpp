@@ -13,18 +13,20 @@ namespace {
 
 using wide::DoubleDouble;
 
-// A breakpoint at s = whole + fraction, 0 <= fraction < 1, with the bound it moves.
+// A breakpoint at s = whole + fraction, 0 <= fraction < 1, with the bound it moves. Every
+// breakpoint of a bound has the same fraction, which the breakpoints share (a call holds
+// about n of them).
 enum class Bound { lower, upper, middle };
 struct Breakpoint {
     int whole;
-    DoubleDouble fraction;
     Bound bound;
+    const DoubleDouble* fraction;
 };
 
 bool before(const Breakpoint& a, const Breakpoint& b) {
     if (a.whole != b.whole) return a.whole < b.whole;
-    if (a.fraction.hi != b.fraction.hi) return a.fraction.hi < b.fraction.hi;
-    return a.fraction.lo < b.fraction.lo;
+    if (a.fraction->hi != b.fraction->hi) return a.fraction->hi < b.fraction->hi;
+    return a.fraction->lo < b.fraction->lo;
 }
 
 // The Poisson kernel lambda^k / k! of one step as taps (offset, weight): the terms down to
@@ -84,7 +86,7 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     // The breakpoints of the first half, in order, ending at s = n / 2.
     const int half_whole = n / 2;
     const DoubleDouble half_fraction(n % 2 == 0 ? 0.0 : 0.5);
-    const Breakpoint middle{half_whole, half_fraction, Bound::middle};
+    const Breakpoint middle{half_whole, Bound::middle, &half_fraction};
     // Where the periods are passed at once, the lower bound's breakpoints begin at s = f,
     // before it binds (at s = c, k = m): the steps then repeat from the start.
     std::vector<Breakpoint> points;
@@ -92,7 +94,7 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     // The two sequences merged in order; at the same place a lower breakpoint comes first.
     int next_lower = settings.advance_periods ? 0 : m, next_upper = whole_c ? 1 : 0;
     for (;;) {
-        const Breakpoint lower{next_lower, f, Bound::lower}, upper{next_upper, g, Bound::upper};
+        const Breakpoint lower{next_lower, Bound::lower, &f}, upper{next_upper, Bound::upper, &g};
         const bool lower_left = next_lower <= half_whole && !before(middle, lower);
         const bool upper_left = next_upper <= half_whole && !before(middle, upper);
         if (lower_left && (!upper_left || !before(upper, lower))) {
@@ -129,7 +131,7 @@ double band_distribution(int n, double d, const BandSettings& settings) {
     int previous_whole = 0;
     DoubleDouble previous_fraction(0.0);
     auto distance = [](const Breakpoint& from, const Breakpoint& to) {
-        return DoubleDouble(double(to.whole - from.whole)) + (to.fraction - from.fraction);
+        return DoubleDouble(double(to.whole - from.whole)) + (*to.fraction - *from.fraction);
     };
 
     // From the first lower breakpoint on, the periods (an upper breakpoint, then a lower
@@ -187,15 +189,15 @@ double band_distribution(int n, double d, const BandSettings& settings) {
                     std::copy(window.begin(), window.end(), counts.begin() + low);
                     index = periodic_start + 2 * periods;
                     previous_whole = points[index].whole;
-                    previous_fraction = points[index].fraction;
+                    previous_fraction = *points[index].fraction;
                     continue;
                 }
             }
         }
         const DoubleDouble lambda =
-            DoubleDouble(double(p.whole - previous_whole)) + (p.fraction - previous_fraction);
+            DoubleDouble(double(p.whole - previous_whole)) + (*p.fraction - previous_fraction);
         previous_whole = p.whole;
-        previous_fraction = p.fraction;
+        previous_fraction = *p.fraction;
         int new_low = low, new_high = high;
         if (p.bound == Bound::lower) new_low = std::max(low, p.whole - m + 1);
         if (p.bound == Bound::upper) new_high = std::min(n, p.whole + (whole_c ? m : m + 1));

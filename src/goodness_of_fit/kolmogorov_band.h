@@ -26,7 +26,7 @@ struct BandSettings {
 // P(D(n) < d) for n >= 2 and 1/(2n) < d < 1, to about 1e-14 relatively (5e-14 at
 // n = 3 10^5). Stepping through the breakpoints costs n times n d; where the periods are
 // passed at once, the work is n plus about n d times the square of the slow modes' count,
-// which grows with sqrt(n) d only (23 at sqrt(n) d = 2.9). Storage grows as n.
+// which grows with sqrt(n) d only (22 at sqrt(n) d = 2.9). Storage grows as n.
 double band_distribution(int n, double d, const BandSettings& settings = {});
 
 }  // namespace vlx::kolmogorov

@@ -192,20 +192,60 @@ void convolve(const std::vector<Wide>& kernel, const In* in, Wide* out, int coun
     }
 }
 
-// out <- T in over the window, in long double with the kernels' double-double terms.
-void apply_period(const std::vector<Wide>& first, const std::vector<Wide>& second,
-                  const double* in, Wide* out, int width, std::vector<Wide>& work) {
+// The map of one period over the window, in long double with the kernels' double-double
+// terms. The two steps compose into one convolution by joined = first * second at every
+// output but the last: only there can the first step's mass beyond the upper bound (lost
+// before the second step spreads it) have reached, as the second step must then move it at
+// least one place; top holds those moves' share. joined ends where its terms fall below
+// the smaller of the two kernels' last terms (their own tolerance); a period of two steps
+// costs about 1/k! > tolerance taps this way, where the two steps cost the sum of theirs.
+struct PeriodMap {
+    std::vector<Wide> first, second, joined, top;
+};
+
+PeriodMap period_map(const PeriodKernels& kernels) {
+    PeriodMap map;
+    for (const wide::DoubleDouble& t : kernels.first) map.first.push_back(Wide(t.hi) + Wide(t.lo));
+    for (const wide::DoubleDouble& k : kernels.second) map.second.push_back(Wide(k.hi) + Wide(k.lo));
+    if (map.first.empty() || map.second.empty()) return map;
+    const std::size_t length = map.first.size() + map.second.size() - 1;
+    map.joined.assign(length, 0.0L);
+    map.top.assign(length, 0.0L);
+    for (std::size_t k = 0; k < map.second.size(); ++k)
+        for (std::size_t t = 0; t < map.first.size(); ++t) {
+            const Wide term = map.second[k] * map.first[t];
+            map.joined[k + t] += term;
+            if (k >= 1) map.top[k + t] += term;
+        }
+    const Wide smallest = std::min(map.first.back(), map.second.back());
+    std::size_t kept = length;
+    while (kept > 1 && map.joined[kept - 1] < smallest) --kept;
+    map.joined.resize(kept);
+    return map;
+}
+
+// out <- T in over the window.
+void apply_period(const PeriodMap& map, const double* in, Wide* out, int width, std::vector<Wide>& work) {
     work.assign(std::size_t(width) + 1, 0.0L);
-    if (first.empty()) std::copy(in, in + width, work.begin());
-    else convolve(first, in, work.data(), width);
+    if (!map.joined.empty()) {
+        // out[y] = sum_u joined[u] in[y + 1 - u] below the last, the frame moving by one.
+        convolve(map.joined, in, work.data(), width);
+        std::copy(work.begin() + 1, work.begin() + width, out);
+        Wide last = 0.0L;
+        for (int u = 1; u <= width && u < int(map.top.size()); ++u) last += map.top[u] * in[width - u];
+        out[width - 1] = last;
+        return;
+    }
+    if (map.first.empty()) std::copy(in, in + width, work.begin());
+    else convolve(map.first, in, work.data(), width);
     // The upper bound admits width from here on; the second step ends on [1, width], and
     // the frame moves by one: out[y] = sum_k second[k] work[y + 1 - k].
-    if (second.empty()) {
+    if (map.second.empty()) {
         std::copy(work.begin() + 1, work.begin() + 1 + width, out);
         return;
     }
     std::vector<Wide> full(std::size_t(width) + 1);
-    convolve(second, work.data(), full.data(), width + 1);
+    convolve(map.second, work.data(), full.data(), width + 1);
     std::copy(full.begin() + 1, full.end(), out);
 }
 
@@ -221,6 +261,29 @@ Wide wide_dot(const double* x, const double* y, int count) {
     }
     for (; i < count; ++i) s0 += Wide(x[i]) * y[i];
     return (s0 + s1) + (s2 + s3);
+}
+
+// x . (high + low) for doubles, high a long double's leading part and low the rest: x high
+// summed in long double, x low in double beside it (its share is 2^-53 of the whole, so
+// double's rounding there is far below long double's), the two units working at once.
+Wide wide_dot_split(const double* x, const double* high, const double* low, int count) {
+    Wide s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+    Pair c0 = {0.0, 0.0}, c1 = {0.0, 0.0};
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        s0 += Wide(x[i]) * high[i];
+        s1 += Wide(x[i + 1]) * high[i + 1];
+        s2 += Wide(x[i + 2]) * high[i + 2];
+        s3 += Wide(x[i + 3]) * high[i + 3];
+        c0 += load_pair(x + i) * load_pair(low + i);
+        c1 += load_pair(x + i + 2) * load_pair(low + i + 2);
+    }
+    double c = (c0[0] + c1[0]) + (c0[1] + c1[1]);
+    for (; i < count; ++i) {
+        s0 += Wide(x[i]) * high[i];
+        c += x[i] * low[i];
+    }
+    return ((s0 + s1) + (s2 + s3)) + Wide(c);
 }
 
 // Square matrices of long double, row by row, kept as mantissas and a power of two.
@@ -243,42 +306,53 @@ void normalise(std::vector<Wide>& values, long& exponent) {
 }
 
 // a b, four entries of a row at a time in registers; b is read as pairs of doubles
-// (high and low part, exactly its value), which load faster than long doubles.
+// (high and low part, exactly its value), which load faster than long doubles. The high
+// parts are summed in long double, the low ones (2^-53 of the whole) in double beside
+// them, against a rounded to double, so that the two units work at once.
 WideMatrix product(const WideMatrix& a, const WideMatrix& b) {
     const int m = a.size;
-    std::vector<double> high(std::size_t(m) * m), low(std::size_t(m) * m);
+    std::vector<double> high(std::size_t(m) * m), low(std::size_t(m) * m), a_rounded(std::size_t(m) * m);
     for (std::size_t k = 0; k < high.size(); ++k) {
         high[k] = double(b.entry[k]);
         low[k] = double(b.entry[k] - Wide(high[k]));
+        a_rounded[k] = double(a.entry[k]);
     }
     WideMatrix c;
     c.size = m;
     c.entry.assign(std::size_t(m) * m, 0.0L);
     for (int i = 0; i < m; ++i) {
         const Wide* a_row = &a.entry[std::size_t(i) * m];
+        const double* a_low_row = &a_rounded[std::size_t(i) * m];
         Wide* c_row = &c.entry[std::size_t(i) * m];
         int j = 0;
         for (; j + 4 <= m; j += 4) {
             Wide s0 = 0.0L, s1 = 0.0L, s2 = 0.0L, s3 = 0.0L;
+            Pair t0 = {0.0, 0.0}, t1 = {0.0, 0.0};
             for (int l = 0; l < m; ++l) {
                 const Wide a_il = a_row[l];
                 const double* h = &high[std::size_t(l) * m + j];
                 const double* w = &low[std::size_t(l) * m + j];
-                s0 += a_il * (Wide(h[0]) + w[0]);
-                s1 += a_il * (Wide(h[1]) + w[1]);
-                s2 += a_il * (Wide(h[2]) + w[2]);
-                s3 += a_il * (Wide(h[3]) + w[3]);
+                const Pair aa = {a_low_row[l], a_low_row[l]};
+                s0 += a_il * h[0];
+                s1 += a_il * h[1];
+                s2 += a_il * h[2];
+                s3 += a_il * h[3];
+                t0 += aa * load_pair(w);
+                t1 += aa * load_pair(w + 2);
             }
-            c_row[j] = s0;
-            c_row[j + 1] = s1;
-            c_row[j + 2] = s2;
-            c_row[j + 3] = s3;
+            c_row[j] = s0 + Wide(t0[0]);
+            c_row[j + 1] = s1 + Wide(t0[1]);
+            c_row[j + 2] = s2 + Wide(t1[0]);
+            c_row[j + 3] = s3 + Wide(t1[1]);
         }
         for (; j < m; ++j) {
             Wide s0 = 0.0L;
-            for (int l = 0; l < m; ++l)
-                s0 += a_row[l] * (Wide(high[std::size_t(l) * m + j]) + low[std::size_t(l) * m + j]);
-            c_row[j] = s0;
+            double t = 0.0;
+            for (int l = 0; l < m; ++l) {
+                s0 += a_row[l] * high[std::size_t(l) * m + j];
+                t += a_low_row[l] * low[std::size_t(l) * m + j];
+            }
+            c_row[j] = s0 + Wide(t);
         }
     }
     c.exponent = a.exponent + b.exponent;
@@ -343,18 +417,25 @@ bool projected_power(const std::vector<Wide>& left_right, const std::vector<Wide
     result_exponent = 0;
     normalise(result, result_exponent);
     std::vector<Wide> next(size);
-    for (long remaining = periods; remaining > 0; remaining >>= 1) {
-        if (remaining & 1) {
-            for (int i = 0; i < size; ++i) {
-                Wide sum = 0.0L;
-                for (int j = 0; j < size; ++j) sum += power.at(i, j) * result[j];
-                next[i] = sum;
-            }
-            result.swap(next);
-            result_exponent += power.exponent;
-            normalise(result, result_exponent);
+    auto apply_power = [&] {
+        for (int i = 0; i < size; ++i) {
+            Wide sum = 0.0L;
+            for (int j = 0; j < size; ++j) sum += power.at(i, j) * result[j];
+            next[i] = sum;
         }
-        if (remaining > 1) power = product(power, power);
+        result.swap(next);
+        result_exponent += power.exponent;
+        normalise(result, result_exponent);
+    };
+    // By squaring while a square costs less than the products with the vector that it
+    // saves: once at most size applications of the power are left, they are made one by one.
+    for (long remaining = periods; remaining > 0; remaining >>= 1) {
+        if (remaining <= size) {
+            for (long k = 0; k < remaining; ++k) apply_power();
+            break;
+        }
+        if (remaining & 1) apply_power();
+        power = product(power, power);
     }
     for (Wide v : result)
         if (!std::isfinite(v)) return false;
@@ -362,17 +443,19 @@ bool projected_power(const std::vector<Wide>& left_right, const std::vector<Wide
 }
 
 // The slowest modes that still count after the given periods: those with
-// N (delta_j - delta_1) >= 36, delta_j = pi^2 j^2 / (8 c^2), weigh less than e^-36 ~ 2e-16
-// of the slowest one.
+// N (delta_j - delta_1) >= 33, delta_j = pi^2 j^2 / (8 c^2), weigh less than e^-33 ~ 5e-15
+// of the slowest one (and the spaces hold more than these).
 int modes_that_count(long periods, double band_half_width) {
     const double pi = 3.141592653589793;
-    const double ratio = 36.0 * 8.0 * band_half_width * band_half_width / (double(periods) * pi * pi);
+    const double ratio = 33.0 * 8.0 * band_half_width * band_half_width / (double(periods) * pi * pi);
     return int(std::ceil(std::sqrt(1.0 + ratio)));
 }
 // The size of each Krylov space beyond those J modes, and the smaller size that checks it:
 // measured at n = 10^4 and 10^5, J + 4 is within 1e-13 from sqrt(n) d = 1 (J = 9) to 3
-// (J = 26), and the lower tail (J = 2 or 3) needs J + 10.
-int extra_dimensions(int modes) { return std::max(8, 14 - modes / 3); }
+// (J = 26), and the lower tail (J = 2 or 3) needs J + 10. Against stepping through the
+// periods at n = 5 10^4 and 10^5, sqrt(n) d from 1 to 2.77, J + 7 at J = 21 (checked by
+// J + 3) is within 4e-14, as J + 8 was.
+int extra_dimensions(int modes) { return std::max(4, 14 - modes / 3); }
 constexpr int check_reduction = 4;
 // The two must agree to this (relatively, in the largest count), or to the long double
 // rounding that the power gathers over the periods, if that is more.
@@ -423,9 +506,7 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
     }
 
     ExtendedPrecision extended;
-    std::vector<Wide> first(kernels.first.size()), second(kernels.second.size());
-    for (std::size_t t = 0; t < first.size(); ++t) first[t] = Wide(kernels.first[t].hi) + Wide(kernels.first[t].lo);
-    for (std::size_t k = 0; k < second.size(); ++k) second[k] = Wide(kernels.second[k].hi) + Wide(kernels.second[k].lo);
+    const PeriodMap map = period_map(kernels);
 
     // Q^T Q (the identity but for the last bits, which the power would multiply), Q^T T Q
     // and Q^T counts.
@@ -437,7 +518,7 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
     std::vector<Wide> mapped(width), work;
     std::vector<double> mapped_high(std::size_t(dimension) * width), mapped_low(std::size_t(dimension) * width);
     for (int j = 0; j < dimension; ++j) {
-        apply_period(first, second, &basis[std::size_t(j) * width], mapped.data(), width, work);
+        apply_period(map, &basis[std::size_t(j) * width], mapped.data(), width, work);
         for (int l = 0; l < width; ++l) {
             const double h = double(mapped[l]);
             mapped_high[std::size_t(j) * width + l] = h;
@@ -447,9 +528,8 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
     for (int i = 0; i < dimension; ++i) {
         const double* y = &basis[std::size_t(i) * width];
         for (int j = 0; j < dimension; ++j) {
-            projected[std::size_t(i) * dimension + j] =
-                wide_dot(y, &mapped_high[std::size_t(j) * width], width) +
-                dot(y, &mapped_low[std::size_t(j) * width], width);
+            projected[std::size_t(i) * dimension + j] = wide_dot_split(
+                y, &mapped_high[std::size_t(j) * width], &mapped_low[std::size_t(j) * width], width);
             if (j < i) continue;
             const Wide plain = wide_dot(y, &basis[std::size_t(j) * width], width);
             gram[std::size_t(i) * dimension + j] = plain;

@@ -9,12 +9,15 @@
 // T^N counts lies in a space of a few dozen dimensions: two Krylov spaces of the inverse
 // of (e - T), built from the counts and from their reverse (the same band run backwards),
 // span its right and left modes. T is projected onto them and raised to the N-th power by
-// squaring.
+// squaring, the last few dozen periods applied to the vector one by one.
 //
 // The power multiplies every error in the projected eigenvalues by N (up to 5 10^5), so the
 // projection and the power are formed in the 64-bit significand of long double; the spaces
-// themselves need only double, since an error there is not raised to the power. Nothing
-// is done where long double is no wider than double.
+// themselves need only double, since an error there is not raised to the power, and so do
+// the low halves of the long doubles' double-double split, a share of 2^-53 of each sum.
+// Nothing is done where long double is no wider than double.
+// The projection is of T itself, not of the small e - T: the spaces carry fast modes too,
+// whose share of (e - T) Q is of the order of Q, so (e - T) Q in double would lose as much.
 #include <vector>
 
 #include "goodness_of_fit/double_double.h"

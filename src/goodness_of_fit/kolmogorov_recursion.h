@@ -44,12 +44,15 @@ struct Recursion {
     std::array<Real, Size + 1> reciprocal_factorial, q, a, b, c;
 
     // P(D(n) < d) for 2 <= n <= Size and 0 <= d < 1.
-    double distribution(int n, double d) {
+    double distribution(int n, double d) { return std::clamp(to_double(value(n, d)), 0.0, 1.0); }
+
+    // The same in Real, before its one rounding to double.
+    Real value(int n, double d) {
         const Real t = Real(n) * Real(d);  // exact in every format used
         const Real two_t = t + t;
         const int m = floor_to_int(t);
         const int k = floor_to_int(two_t);
-        if (k < 1) return 0.0;
+        if (k < 1) return Real(0);
         const int last_corrected = std::min(2 * m, n);
 
         Real factorial(1);
@@ -85,8 +88,7 @@ struct Recursion {
         }
 
         // n! / n^n = 1 / (n^n / n!).
-        const double p = to_double(q[n] / scaled_power(Real(n), n, reciprocal_factorial[n]));
-        return std::clamp(p, 0.0, 1.0);
+        return q[n] / scaled_power(Real(n), n, reciprocal_factorial[n]);
     }
 };
 

@@ -111,6 +111,77 @@ TEST(Kolmogorov, DistributionIsTheExactValueRounded) {
     std::printf("largest error of PKS2 over %zu exact values: %.3g\n", rows.size(), worst);
 }
 
+// Arguments whose exact value lies a tiny fraction of an ulp from a rounding midpoint,
+// found by bisecting d on the exact rational value until it crosses a chosen midpoint (in
+// the upper tail neighbouring doubles d move P by far less than an ulp): n, the bits of d
+// and of the nearest double to the exact value (exact integer arithmetic,
+// kolmogorov_exact_oracle.h). A result formed to two digits beyond double's 16 rounds
+// every one of these to the wrong side.
+struct MidpointCase {
+    int n;
+    std::uint64_t d_bits, nearest_bits;
+};
+constexpr MidpointCase midpoint_cases[] = {
+    {140, 0x3fd3d4a8d5774df1, 0x3fefffffffffbb52},  // 4.3e-11 ulp from a midpoint
+    {140, 0x3fd412f8d8b80930, 0x3fefffffffffddc9},  // 1.6e-11 ulp from a midpoint
+    {140, 0x3fd427bf4386dd8a, 0x3fefffffffffe4ee},  // 3.3e-11 ulp from a midpoint
+    {140, 0x3fd43c8431e85b1e, 0x3fefffffffffea9b},  // 3e-11 ulp from a midpoint
+    {140, 0x3fd446e79974f3da, 0x3fefffffffffecfd},  // 1.6e-11 ulp from a midpoint
+    {140, 0x3fd4514a151f434b, 0x3fefffffffffef1c},  // 2.2e-11 ulp from a midpoint
+    {140, 0x3fd4707559fc7ff6, 0x3feffffffffff42d},  // 1.3e-11 ulp from a midpoint
+    {140, 0x3fd47ad3cae89d1b, 0x3feffffffffff582},  // 7.3e-12 ulp from a midpoint
+    {140, 0x3fd48fa1f63c7501, 0x3feffffffffff7bf},  // 7.6e-13 ulp from a midpoint
+    {140, 0x3fd4a4692e86ade5, 0x3feffffffffff982},  // 1.6e-11 ulp from a midpoint
+    {140, 0x3fd4aece02bcea70, 0x3feffffffffffa40},  // 8.5e-12 ulp from a midpoint
+    {140, 0x3fd4b924abc0adf2, 0x3feffffffffffae6},  // 4.1e-12 ulp from a midpoint
+    {140, 0x3fd4ed2d41be43da, 0x3feffffffffffd3b},  // 3.4e-12 ulp from a midpoint
+    {140, 0x3fd4f77468b1e240, 0x3feffffffffffd8b},  // 5.5e-12 ulp from a midpoint
+    {140, 0x3fd501e68847b6aa, 0x3feffffffffffdd4},  // 2.2e-12 ulp from a midpoint
+    {140, 0x3fd501e68847b6ab, 0x3feffffffffffdd5},  // 3.7e-12 ulp from a midpoint
+    {140, 0x3fd5211d5fb3032a, 0x3feffffffffffe80},  // 1.2e-12 ulp from a midpoint
+    {140, 0x3fd52b95af149a68, 0x3feffffffffffead},  // 9.4e-13 ulp from a midpoint
+    {140, 0x3fd52b95af149a69, 0x3feffffffffffeae},  // 2.7e-12 ulp from a midpoint
+    {140, 0x3fd535d4c56c94fc, 0x3feffffffffffed4},  // 1.6e-12 ulp from a midpoint
+    {140, 0x3fd54a9a3ae68964, 0x3fefffffffffff17},  // 1.7e-12 ulp from a midpoint
+    {140, 0x3fd5553a1a43c66f, 0x3fefffffffffff32},  // 1.3e-12 ulp from a midpoint
+    {140, 0x3fd55f88dc2a168c, 0x3fefffffffffff4a},  // 1.6e-12 ulp from a midpoint
+    {140, 0x3fd55f88dc2a168d, 0x3fefffffffffff4b},  // 3.9e-13 ulp from a midpoint
+    {140, 0x3fd569b815d262ab, 0x3fefffffffffff60},  // 9.7e-13 ulp from a midpoint
+    {140, 0x3fd574220aa9b4fd, 0x3fefffffffffff73},  // 2.6e-13 ulp from a midpoint
+    {140, 0x3fd57eb092a78574, 0x3fefffffffffff84},  // 5e-13 ulp from a midpoint
+    {140, 0x3fd593a2adc9767f, 0x3fefffffffffff9f},  // 3.8e-13 ulp from a midpoint
+    {140, 0x3fd59e84a71fe490, 0x3fefffffffffffab},  // 8.1e-13 ulp from a midpoint
+    {140, 0x3fd5a8d184e13369, 0x3fefffffffffffb5},  // 1.5e-13 ulp from a midpoint
+    {140, 0x3fd5b3534e59b6d2, 0x3fefffffffffffbe},  // 3.7e-13 ulp from a midpoint
+    {140, 0x3fd5b3534e59b6d3, 0x3fefffffffffffbf},  // 3.6e-13 ulp from a midpoint
+    {140, 0x3fd5c87b88f258c6, 0x3fefffffffffffce},  // 5.1e-13 ulp from a midpoint
+    {140, 0x3fd5d2bd5da0152e, 0x3fefffffffffffd4},  // 1.9e-13 ulp from a midpoint
+    {140, 0x3fd5f13fee0eba34, 0x3fefffffffffffe2},  // 7e-15 ulp from a midpoint
+    {140, 0x3fd5fc8e832647bb, 0x3fefffffffffffe5},  // 1.3e-13 ulp from a midpoint
+    {140, 0x3fd60633245ff86d, 0x3fefffffffffffe8},  // 2.6e-13 ulp from a midpoint
+    {140, 0x3fd61123aa35d596, 0x3fefffffffffffeb},  // 7.6e-14 ulp from a midpoint
+    {140, 0x3fd61dc886fedbc8, 0x3fefffffffffffee},  // 2e-13 ulp from a midpoint
+    {140, 0x3fd63f2eaeb15e72, 0x3feffffffffffff4},  // 8.7e-14 ulp from a midpoint
+    {140, 0x3fd64663e3cc6a4c, 0x3feffffffffffff6},  // 2.9e-14 ulp from a midpoint
+    {140, 0x3fd64e4ee4fbb66e, 0x3feffffffffffff6},  // 1.7e-14 ulp from a midpoint
+    {140, 0x3fd660f607ffa442, 0x3feffffffffffff9},  // 8.6e-14 ulp from a midpoint
+    {140, 0x3fd66c38412580d6, 0x3feffffffffffffa},  // 2.1e-14 ulp from a midpoint
+    {140, 0x3fd67954e8b3a676, 0x3feffffffffffffa},  // 4.4e-14 ulp from a midpoint
+    {140, 0x3fd68909b1301879, 0x3feffffffffffffb},  // 2.7e-14 ulp from a midpoint
+    {140, 0x3fd69ca3e71efaad, 0x3feffffffffffffc},  // 2.2e-16 ulp from a midpoint
+    {140, 0x3fd731f45e9dedd6, 0x3ff0000000000000},  // 2.6e-15 ulp from a midpoint
+    {60, 0x3fde7a53e453793b, 0x3fefffffffffee3c},  // 9.9e-14 ulp from a midpoint
+};
+
+TEST(Kolmogorov, ValuesNextToRoundingMidpointsAreRoundedCorrectly) {
+    for (const MidpointCase& c : midpoint_cases) {
+        const double d = from_bits(c.d_bits);
+        EXPECT_EQ(pks2(c.n, d), from_bits(c.nearest_bits)) << "PKS2(" << c.n << ", " << d << ")";
+    }
+    // An exact midpoint: P(D(16) < 1/2) has the denominator 32^16, and is rounded to even.
+    EXPECT_EQ(pks2(16, 0.5), from_bits(0x3feffd63e1ff2b4cu));
+}
+
 TEST(Kolmogorov, UpperTailInTheExactBandsIsTheExactTail) {
     int checked = 0;
     for (const ExactRow& row : exact_rows()) {
