@@ -58,7 +58,7 @@ Rounding recursion_in(int n, double d, double kept) {
     const double beyond = std::nextafter(rounded, to_double(value - Real(rounded)) < 0.0 ? 0.0 : 2.0);
     const double half_step = 0.5 * (beyond - rounded);
     const double from_midpoint = to_double(value - (Real(rounded) + Real(half_step)));
-    return {rounded, beyond, std::fabs(from_midpoint) > std::pow(10.0, -kept) * rounded};
+    return {rounded, beyond, std::fabs(from_midpoint) > vlx::maths::pow(10.0, -kept) * rounded};
 }
 
 // Of two neighbouring doubles, the one whose last bit is 0.
