@@ -21,6 +21,7 @@ PACKAGES := \
   libboost-math-dev:/usr/include/boost/math/special_functions.hpp \
   libboost-dev:/usr/include/boost/multiprecision/cpp_bin_float.hpp \
   libeigen3-dev:/usr/include/eigen3/Eigen/Core \
+  libmpfr-dev:/usr/include/mpfr.h \
   gfortran:/usr/bin/gfortran \
   gfortran-mingw-w64-x86-64-posix:/usr/bin/x86_64-w64-mingw32-gfortran-posix \
   libclang-rt-14-dev:/usr/lib/llvm-14/lib/clang/14.0.6/include/fuzzer/FuzzedDataProvider.h \
@@ -43,7 +44,7 @@ BENCH_PACKAGES := \
 FUZZ_PACKAGES := \
   clang:/usr/bin/clang++
 
-.PHONY: all deps bench-deps fuzz-deps build demo test bench fuzz docs dist clean
+.PHONY: all deps bench-deps fuzz-deps build demo test bench fuzz docs dist clean maths-sweep
 .PRECIOUS: build/%/CMakeCache.txt
 all: build
 
@@ -112,6 +113,15 @@ bench: bench-deps build-linux build-windows
 	  bash $$script build/linux || echo "RESULT|$$script|-|0|failed|-|-"; \
 	done | tee build/linux/bench.log | grep -vE '^(RESULT|PLATFORMS)\|' >&2 || true
 	@echo; python3 tools/bench_report.py <build/linux/bench.log
+
+# Every function of src/maths against MPFR on MATHS_SWEEP_COUNT random arguments each (half
+# uniform in the bit pattern, half in value); `make test` runs 2 10^5 of them a function.
+MATHS_SWEEP_COUNT ?= 10000000
+MATHS_FUNCTIONS := exp log pow expm1 log1p sin cos tan atan asin lgamma erf erfc hypot
+maths-sweep: build-linux
+	@failed=0; for function in $(MATHS_FUNCTIONS); do \
+	  build/linux/maths_mpfr_sweep $$function $(MATHS_SWEEP_COUNT) 20270104 || failed=1; \
+	done; exit $$failed
 
 # Each fuzz target for a minute; what it finds lands in build/fuzz/findings/. The reader of
 # DLL files starts from the Windows tree's DLLs too, where they are built.

@@ -37,6 +37,7 @@
 
 #include <Eigen/Dense>
 
+#include "maths/maths.h"
 #include "standin/standin.h"
 
 namespace {
@@ -119,7 +120,7 @@ void symmetric_eigenproblem(standin::Call& call) {
 void normalise_real(Eigen::Ref<Eigen::VectorXd> x) { x /= x.norm(); }
 
 void normalise_complex(Eigen::Ref<Eigen::VectorXd> x, Eigen::Ref<Eigen::VectorXd> y) {
-    const double norm = std::hypot(x.norm(), y.norm());
+    const double norm = vlx::maths::hypot(x.norm(), y.norm());
     Eigen::Index largest = 0;
     (x.array().square() + y.array().square()).maxCoeff(&largest);
     const std::complex<double> phase = std::polar(1.0, -std::arg(std::complex<double>(

@@ -22,7 +22,9 @@
 
 #include <boost/math/special_functions/beta.hpp>
 #include <boost/math/special_functions/gamma.hpp>
+#include <boost/multiprecision/cpp_bin_float.hpp>
 
+#include "maths/maths.h"
 #include "standin/standin.h"
 
 namespace {
@@ -32,6 +34,18 @@ using Quiet = policies::policy<policies::domain_error<policies::errno_on_error>,
                                policies::pole_error<policies::errno_on_error>,
                                policies::overflow_error<policies::errno_on_error>,
                                policies::evaluation_error<policies::errno_on_error>>;
+
+// Boost.Math evaluates in the type it is given: in double it would call the platform's
+// exp, log and pow, in this binary format of 113 bits only its own arithmetic.
+using Wide = boost::multiprecision::cpp_bin_float_quad;
+double gamma_p(double a, double x) { return static_cast<double>(boost::math::gamma_p(Wide(a), Wide(x), Quiet())); }
+double gamma_q(double a, double x) { return static_cast<double>(boost::math::gamma_q(Wide(a), Wide(x), Quiet())); }
+double ibeta(double a, double b, double x) {
+    return static_cast<double>(boost::math::ibeta(Wide(a), Wide(b), Wide(x), Quiet()));
+}
+double ibetac(double a, double b, double x) {
+    return static_cast<double>(boost::math::ibetac(Wide(a), Wide(b), Wide(x), Quiet()));
+}
 
 enum class Distribution { uniform, normal, gamma, beta, binomial, exponential, poisson };
 
@@ -48,22 +62,22 @@ double cdf(Distribution distribution, const Parameters& par, double x) {
         case Distribution::uniform:
             return std::clamp((x - par.first) / (par.second - par.first), 0.0, 1.0);
         case Distribution::normal:
-            return 0.5 * std::erfc(-(x - par.first) / std::sqrt(2 * par.second));
+            return 0.5 * vlx::maths::erfc(-(x - par.first) / std::sqrt(2 * par.second));
         case Distribution::gamma:
-            return x <= 0 ? 0.0 : boost::math::gamma_p(par.first, x / par.second, Quiet());
+            return x <= 0 ? 0.0 : gamma_p(par.first, x / par.second);
         case Distribution::beta:
-            return x <= 0 ? 0.0 : x >= 1 ? 1.0 : boost::math::ibeta(par.first, par.second, x, Quiet());
+            return x <= 0 ? 0.0 : x >= 1 ? 1.0 : ibeta(par.first, par.second, x);
         case Distribution::binomial: {
             const double trials = std::round(par.first), k = std::floor(x);
             if (k < 0) return 0.0;
             if (k >= trials) return 1.0;
-            return boost::math::ibetac(k + 1, trials - k, par.second, Quiet());
+            return ibetac(k + 1, trials - k, par.second);
         }
         case Distribution::exponential:
-            return x <= 0 ? 0.0 : -std::expm1(-par.first * x);
+            return x <= 0 ? 0.0 : -vlx::maths::expm1(-par.first * x);
         case Distribution::poisson: {
             const double k = std::floor(x);
-            return k < 0 ? 0.0 : boost::math::gamma_q(k + 1, par.first, Quiet());
+            return k < 0 ? 0.0 : gamma_q(k + 1, par.first);
         }
     }
     return 0.0;
@@ -197,14 +211,14 @@ double kolmogorov_limit(double x) {
     if (x < 1) {
         const double w = pi * pi / (8 * x * x);
         for (int j = 1; j < 100; ++j) {
-            const double term = std::exp(-(2 * j - 1) * (2 * j - 1) * w);
+            const double term = vlx::maths::exp(-(2 * j - 1) * (2 * j - 1) * w);
             sum += term;
             if (term < 1e-18 * sum) break;
         }
         return std::sqrt(2 * pi) / x * sum;
     }
     for (int j = 1; j < 100; ++j) {
-        const double term = std::exp(-2.0 * j * j * x * x);
+        const double term = vlx::maths::exp(-2.0 * j * j * x * x);
         sum += (j % 2 == 1 ? term : -term);
         if (term < 1e-18) break;
     }
@@ -228,10 +242,10 @@ double two_sided_distribution(int n, double d) {
         for (int j = 0; j < m; ++j)
             if (i - j + 1 >= 0) base.at(i, j) = 1.0 / factorial[i - j + 1];
     for (int i = 0; i < m; ++i) {
-        base.at(i, 0) -= std::pow(h, i + 1) / factorial[i + 1];
-        base.at(m - 1, i) -= std::pow(h, m - i) / factorial[m - i];
+        base.at(i, 0) -= vlx::maths::pow(h, i + 1) / factorial[i + 1];
+        base.at(m - 1, i) -= vlx::maths::pow(h, m - i) / factorial[m - i];
     }
-    if (2 * h - 1 > 0) base.at(m - 1, 0) += std::pow(2 * h - 1, m) / factorial[m];
+    if (2 * h - 1 > 0) base.at(m - 1, 0) += vlx::maths::pow(2 * h - 1, m) / factorial[m];
 
     ScaledMatrix power{m, std::vector<double>(static_cast<size_t>(m) * m, 0.0)};
     for (int i = 0; i < m; ++i) power.at(i, i) = 1.0;
@@ -261,15 +275,15 @@ double one_sided_tail(int n, double d) {
     if (!(d > 0)) return 1.0;
     if (d >= 1) return 0.0;
     const int last = static_cast<int>(std::floor(n * (1 - d)));
-    const double log_n_factorial = std::lgamma(n + 1.0);
+    const double log_n_factorial = vlx::maths::lgamma(n + 1.0);
     double sum = 0;
     for (int j = 0; j <= last; ++j) {
         const double below = 1 - d - static_cast<double>(j) / n;
         if (below <= 0) continue;
-        const double log_term = log_n_factorial - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0) +
-                                (n - j) * std::log(below) +
-                                (j - 1) * std::log(d + static_cast<double>(j) / n);
-        sum += std::exp(log_term);
+        const double log_term = log_n_factorial - vlx::maths::lgamma(j + 1.0) - vlx::maths::lgamma(n - j + 1.0) +
+                                (n - j) * vlx::maths::log(below) +
+                                (j - 1) * vlx::maths::log(d + static_cast<double>(j) / n);
+        sum += vlx::maths::exp(log_term);
     }
     return std::clamp(d * sum, 0.0, 1.0);
 }

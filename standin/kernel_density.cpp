@@ -14,6 +14,7 @@
 #include <cmath>
 #include <vector>
 
+#include "maths/maths.h"
 #include "standin/standin.h"
 
 namespace {
@@ -26,8 +27,8 @@ struct Circle {
     explicit Circle(int n) : c(n), s(n) {
         for (int r = 0; r < n; ++r) {
             const double angle = two_pi * r / n;
-            c[r] = std::cos(angle);
-            s[r] = std::sin(angle);
+            c[r] = vlx::maths::cos(angle);
+            s[r] = vlx::maths::sin(angle);
         }
     }
 };
@@ -118,7 +119,7 @@ STANDIN_ROUTINE(G10BBF) {
     for (int d = 0; d < ngrid; ++d)
         for (int image = -images; image <= images; ++image) {
             const double u = (d * delta + image * period) / width;
-            wrapped[d] += norm * std::exp(-0.5 * u * u);
+            wrapped[d] += norm * vlx::maths::exp(-0.5 * u * u);
         }
     std::vector<int> reach;  // distances whose kernel value counts
     for (int d = 0; d < ngrid; ++d)

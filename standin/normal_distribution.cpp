@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "maths/maths.h"
 #include "standin/standin.h"
 
 namespace {
@@ -11,7 +12,7 @@ namespace {
 constexpr double pi = 3.141592653589793238462643;
 constexpr double sqrt_half = 0.7071067811865475244008444;
 
-double lower_tail(double x) { return 0.5 * std::erfc(-x * sqrt_half); }
+double lower_tail(double x) { return 0.5 * vlx::maths::erfc(-x * sqrt_half); }
 
 // Normal deviate for a lower-tail probability p in (0, 1): a rational first guess
 // refined by two Halley steps on the complementary error function.
@@ -30,7 +31,7 @@ double normal_deviate(double p) {
     const double p_low = 0.02425;
     double x;
     if (p < p_low || p > 1 - p_low) {
-        const double q = std::sqrt(-2 * std::log(p < p_low ? p : 1 - p));
+        const double q = std::sqrt(-2 * vlx::maths::log(p < p_low ? p : 1 - p));
         x = (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
             ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
         if (p > 1 - p_low) x = -x;
@@ -41,7 +42,7 @@ double normal_deviate(double p) {
     }
     for (int step = 0; step < 2; ++step) {
         const double error = lower_tail(x) - p;
-        const double u = error * std::sqrt(2 * pi) * std::exp(0.5 * x * x);
+        const double u = error * std::sqrt(2 * pi) * vlx::maths::exp(0.5 * x * x);
         x -= u / (1 + 0.5 * x * u);
     }
     return x;
@@ -72,8 +73,8 @@ STANDIN_ROUTINE(G01EAF) {
     switch (tail_code(call)) {
         case 'L': probability = lower_tail(x); break;
         case 'U': probability = lower_tail(-x); break;
-        case 'S': probability = std::erfc(std::fabs(x) * sqrt_half); break;
-        case 'C': probability = std::erf(std::fabs(x) * sqrt_half); break;
+        case 'S': probability = vlx::maths::erfc(std::fabs(x) * sqrt_half); break;
+        case 'C': probability = vlx::maths::erf(std::fabs(x) * sqrt_half); break;
         default: return call.fail(1, "tail code not recognised");
     }
     call.succeed();

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "maths/maths.h"
 #include "standin/standin.h"
 
 extern "C" {
@@ -216,11 +217,11 @@ private:
     double order_exponent() const { return method_ == Method::explicit_pair ? 0.2 : 0.5; }
     double shrink_factor(double ratio) const {
         if (!std::isfinite(ratio)) return 0.2;
-        return std::max(0.2, 0.9 * std::pow(ratio, -order_exponent()));
+        return std::max(0.2, 0.9 * vlx::maths::pow(ratio, -order_exponent()));
     }
     double growth_factor(double ratio) const {
         if (ratio == 0.0) return 4.0;
-        return std::min(4.0, std::max(0.2, 0.9 * std::pow(ratio, -order_exponent())));
+        return std::min(4.0, std::max(0.2, 0.9 * vlx::maths::pow(ratio, -order_exponent())));
     }
 
     void start(double target) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "maths/maths.h"
 #include "standin/standin.h"
 
 namespace {
@@ -102,7 +103,7 @@ public:
         for (;;) {
             const double v1 = 2.0 * uniform() - 1.0, v2 = 2.0 * uniform() - 1.0;
             const double s = v1 * v1 + v2 * v2;
-            if (s < 1.0 && s > 0.0) return v1 * std::sqrt(-2.0 * std::log(s) / s);
+            if (s < 1.0 && s > 0.0) return v1 * std::sqrt(-2.0 * vlx::maths::log(s) / s);
         }
     }
 
@@ -111,7 +112,7 @@ public:
         if (a < 1.0) {
             // G(a) = G(a + 1) U^(1/a)
             const double boosted = gamma(a + 1.0);
-            return boosted * std::exp(std::log(uniform()) / a);
+            return boosted * vlx::maths::exp(vlx::maths::log(uniform()) / a);
         }
         const double d = a - 1.0 / 3.0, c = 1.0 / std::sqrt(9.0 * d);
         for (;;) {
@@ -123,7 +124,7 @@ public:
             v = v * v * v;
             const double u = uniform();
             if (u < 1.0 - 0.0331 * (z * z) * (z * z)) return d * v;
-            if (std::log(u) < 0.5 * z * z + d * (1.0 - v + std::log(v))) return d * v;
+            if (vlx::maths::log(u) < 0.5 * z * z + d * (1.0 - v + vlx::maths::log(v))) return d * v;
         }
     }
 
@@ -419,7 +420,7 @@ STANDIN_ROUTINE(G05SQF) {
 STANDIN_ROUTINE(G05SFF) {
     if (!count_ok(call, 1) || !at_least_zero_ok(call, 2, "A") || !state_ok(call, 3)) return;
     const double a = call.real(2);
-    fill(call, 1, 3, 4, [=](Stream& s) { return -a * std::log(s.uniform()); });
+    fill(call, 1, 3, 4, [=](Stream& s) { return -a * vlx::maths::log(s.uniform()); });
 }
 
 // G05SLF(N, A, B, STATE, X, IFAIL): logistic with mean A and spread B.
@@ -430,7 +431,7 @@ STANDIN_ROUTINE(G05SLF) {
     const double a = call.real(2), b = call.real(3);
     fill(call, 1, 4, 5, [=](Stream& s) {
         const double u = s.uniform();
-        return a + b * (std::log(u) - std::log1p(-u));
+        return a + b * (vlx::maths::log(u) - vlx::maths::log1p(-u));
     });
 }
 
@@ -449,7 +450,7 @@ STANDIN_ROUTINE(G05SMF) {
         !state_ok(call, 4))
         return;
     const double mu = call.real(2), sd = std::sqrt(call.real(3));
-    fill(call, 1, 4, 5, [=](Stream& s) { return std::exp(mu + sd * s.normal()); });
+    fill(call, 1, 4, 5, [=](Stream& s) { return vlx::maths::exp(mu + sd * s.normal()); });
 }
 
 // G05SCF(N, XMED, SEMIQR, STATE, X, IFAIL): Cauchy with median XMED and semi-interquartile
@@ -460,7 +461,7 @@ STANDIN_ROUTINE(G05SCF) {
         return;
     const double median = call.real(2), spread = call.real(3);
     fill(call, 1, 4, 5,
-         [=](Stream& s) { return median + spread * std::tan(pi * (s.uniform() - 0.5)); });
+         [=](Stream& s) { return median + spread * vlx::maths::tan(pi * (s.uniform() - 0.5)); });
 }
 
 // G05SDF(N, DF, STATE, X, IFAIL): chi-square with DF degrees of freedom.
@@ -486,7 +487,7 @@ STANDIN_ROUTINE(G05SSF) {
         !state_ok(call, 4))
         return;
     const double a = call.real(2), b = call.real(3);
-    fill(call, 1, 4, 5, [=](Stream& s) { return std::pow(-b * std::log(s.uniform()), 1.0 / a); });
+    fill(call, 1, 4, 5, [=](Stream& s) { return vlx::maths::pow(-b * vlx::maths::log(s.uniform()), 1.0 / a); });
 }
 
 // G05SJF(N, A, B, STATE, X, IFAIL): gamma with shape A and scale B.

@@ -14,6 +14,7 @@
 
 #include "cpu/lanes.h"
 #include "density/fourier_untangle_step.h"
+#include "maths/maths.h"
 
 #include <atomic>
 #include <bit>
@@ -37,15 +38,15 @@ namespace {
 
 constexpr int max_table_log2 = 21;  // spans and lengths with cached tables
 
-double pi() { return 4.0 * std::atan(1.0); }
+double pi() { return 4.0 * vlx::maths::atan(1.0); }
 
 // The rotation by 2 pi / span: d = -2 sin^2(pi / span), e = sin(2 pi / span).
 struct Rotation {
     double d, e;
 };
 Rotation rotation_of(double span) {
-    const double half = std::sin(pi() / span);
-    return {-2.0 * half * half, std::sin(2.0 * pi() / span)};
+    const double half = vlx::maths::sin(pi() / span);
+    return {-2.0 * half * half, vlx::maths::sin(2.0 * pi() / span)};
 }
 
 // The twiddle w of the radix-4 pass turned on by +2 pi / span.

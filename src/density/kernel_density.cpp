@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "density/fourier.h"
+#include "maths/maths.h"
 
 namespace vlx::density {
 namespace {
@@ -64,7 +65,7 @@ int kernel_density(const double* x, int n, double glo, double ghi, double width,
     const double a = 1.0 / (static_cast<double>(n) * delta);
     const int k = ngrid / 2;
     const double hw = width / delta;
-    const double t = std::atan(1.0) * hw / ngrid;
+    const double t = vlx::maths::atan(1.0) * hw / ngrid;
     const double f1 = 32.0 * (t * t);
 
     if (!reuse) {
@@ -82,7 +83,7 @@ int kernel_density(const double* x, int n, double glo, double ghi, double width,
     // The binning correction 1 - e / (6 hw^2) is 1 - (pi j / ngrid)^2 / 3, free of the
     // window: formed so, it cannot become 0/0 when f1 and hw^2 underflow for a window
     // far narrower than a cell. It stays above 1 - pi^2/12 for j below K.
-    const double pi_over_grid = 4.0 * std::atan(1.0) / ngrid;
+    const double pi_over_grid = 4.0 * vlx::maths::atan(1.0) / ngrid;
     const double correction_step = pi_over_grid * pi_over_grid / 3.0;
     dens[0] = ftran[0];
     double jr = 0.0;
@@ -90,7 +91,7 @@ int kernel_density(const double* x, int n, double glo, double ghi, double width,
         jr += 1.0;
         const double e = jr * jr * f1;
         const double bc = 1.0 - jr * jr * correction_step;  // binning correction
-        const double g = std::exp(-e) / bc;
+        const double g = vlx::maths::exp(-e) / bc;
         dens[j] = g * ftran[j];
         dens[j + k] = g * ftran[j + k];
     }
@@ -105,7 +106,7 @@ int kernel_density(const double* x, int n, double glo, double ghi, double width,
         dens[k] = 0.0;
     } else {
         const double kr = k;
-        dens[k] = std::exp(-f1 * (kr * kr)) * ftran[k];
+        dens[k] = vlx::maths::exp(-f1 * (kr * kr)) * ftran[k];
     }
 
     real_inverse(dens, m);

@@ -12,6 +12,7 @@
 
 #include "frame/word.h"
 #include "passthrough.h"
+#include "maths/maths.h"
 
 namespace vlx::goodness_of_fit {
 namespace {
@@ -96,11 +97,11 @@ double poisson(const double* par, double x) { return incomplete_gamma(x + 1.0, p
 
 double lognormal(const double* par, double x) {
     if (!(par[1] > variance_floor())) return 0.0;
-    return normal_at((std::log(x) - par[0]) / std::sqrt(par[1]));
+    return normal_at((vlx::maths::log(x) - par[0]) / std::sqrt(par[1]));
 }
 
 double weibull(const double* par, double x) {
-    return guarded_complement_of_exp(-std::pow(par[0] * x, par[1]));
+    return guarded_complement_of_exp(-vlx::maths::pow(par[0] * x, par[1]));
 }
 
 double student_t(const double* par, double x) {
@@ -163,7 +164,7 @@ constexpr std::array<Form, 12> forms{{
 double guarded_complement_of_exp(double s) {
     if (s < -100.0) return 1.0;
     if (s > 100.0) return 0.0;
-    return 0.0 - std::expm1(s);
+    return 0.0 - vlx::maths::expm1(s);
 }
 
 int nearest_integer(double v) {

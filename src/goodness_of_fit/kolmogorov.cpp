@@ -12,6 +12,7 @@
 #include "goodness_of_fit/kolmogorov_band.h"
 #include "goodness_of_fit/kolmogorov_recursion.h"
 #include "goodness_of_fit/wide_float.h"
+#include "maths/maths.h"
 
 namespace vlx::kolmogorov {
 namespace {
@@ -57,7 +58,7 @@ Rounding recursion_in(int n, double d, double kept) {
     const double beyond = std::nextafter(rounded, to_double(value - Real(rounded)) < 0.0 ? 0.0 : 2.0);
     const double half_step = 0.5 * (beyond - rounded);
     const double from_midpoint = to_double(value - (Real(rounded) + Real(half_step)));
-    return {rounded, beyond, std::fabs(from_midpoint) > std::pow(10.0, -kept) * rounded};
+    return {rounded, beyond, std::fabs(from_midpoint) > vlx::maths::pow(10.0, -kept) * rounded};
 }
 
 // Of two neighbouring doubles, the one whose last bit is 0.
@@ -106,16 +107,16 @@ bool takes_exact_value(int n, double d) {
 constexpr double pi = 3.141592653589793;
 // Every exponential of the limiting series is taken of at least this, so that no term
 // underflows to zero.
-const double exponent_floor = std::log(2.574667400493e-308 * 1.0e9);
+const double exponent_floor = vlx::maths::log(2.574667400493e-308 * 1.0e9);
 
-double floored_exp(double argument) { return std::exp(std::max(argument, exponent_floor)); }
+double floored_exp(double argument) { return vlx::maths::exp(std::max(argument, exponent_floor)); }
 
 // 1 - P(D(n) < d) = P(D(n) >= d) <= 2 exp(-2 n d^2) (the Dvoretzky-Kiefer-Wolfowitz
 // inequality with Massart's constant, valid where exp(-2 n d^2) <= 1/2): below this
 // bound 1 is the value to the last bit.
 constexpr double negligible_tail = 1e-17;
 bool tail_is_negligible(int n, double d) {
-    return 2.0 * std::exp(-2.0 * double(n) * d * d) < negligible_tail;
+    return 2.0 * vlx::maths::exp(-2.0 * double(n) * d * d) < negligible_tail;
 }
 
 // P(D+(n) >= d) = d sum_{j=0}^{floor(n(1-d))} binom(n, j) (1 - d - j/n)^(n-j) (d + j/n)^(j-1)
@@ -124,16 +125,16 @@ bool tail_is_negligible(int n, double d) {
 double one_sided_tail(int n, double d) {
     const wide::DoubleDouble c = wide::exact_product(n, d);
     const int m = wide::floor_to_int(c);
-    const double log_factorial_n = std::lgamma(n + 1.0);
+    const double log_factorial_n = vlx::maths::lgamma(n + 1.0);
     double sum = 0.0;
     for (int j = 0; j <= n - m - 1; ++j) {
         // n - j - n d and n d + j, n times the two bases, rounded once.
         const double below = wide::to_double(wide::DoubleDouble(double(n - j)) - c);
         const double above = wide::to_double(c + wide::DoubleDouble(double(j)));
         if (!(below > 0.0)) continue;
-        const double log_term = log_factorial_n - std::lgamma(j + 1.0) - std::lgamma(n - j + 1.0) +
-                                (n - j) * std::log(below / n) + (j - 1) * std::log(above / n);
-        sum += std::exp(log_term);
+        const double log_term = log_factorial_n - vlx::maths::lgamma(j + 1.0) - vlx::maths::lgamma(n - j + 1.0) +
+                                (n - j) * vlx::maths::log(below / n) + (j - 1) * vlx::maths::log(above / n);
+        sum += vlx::maths::exp(log_term);
     }
     return d * sum;
 }
@@ -161,9 +162,9 @@ double pelz_good_corrections(double x, double n) {
     double k1_sum = 0.0, k2_half_sum = 0.0, k2_whole_sum = 0.0;
     for (int k = 0; k < 200; ++k) {
         const double half = (k + 0.5) * (k + 0.5) * pi * pi;  // pi^2 (k+1/2)^2
-        const double e = std::exp(-half / (2.0 * x2));
+        const double e = vlx::maths::exp(-half / (2.0 * x2));
         const double whole = double(k + 1) * double(k + 1) * pi * pi;  // pi^2 k^2, k >= 1
-        const double e_whole = std::exp(-whole / (2.0 * x2));
+        const double e_whole = vlx::maths::exp(-whole / (2.0 * x2));
         k1_sum += (half - x2) * e;
         k2_half_sum += (6.0 * x6 + 2.0 * x4 + half * (2.0 * x4 - 5.0 * x2) +
                         half * half * (1.0 - 2.0 * x2)) * e;
@@ -261,7 +262,7 @@ double limiting_distribution(double x) {
     if (x < 1.18) {
         const double w = pi * pi / (8.0 * x * x);
         double sum = 0.0;
-        for (int odd = 1; odd <= 15; odd += 2) sum += std::exp(-odd * odd * w);
+        for (int odd = 1; odd <= 15; odd += 2) sum += vlx::maths::exp(-odd * odd * w);
         // Every term below the smallest real: K is 0 to the last bit, and sqrt(2 pi)/x
         // may have overflowed, which would make the product not a number.
         if (sum == 0.0) return 0.0;
@@ -269,7 +270,7 @@ double limiting_distribution(double x) {
     }
     double sum = 0.0;
     for (int i = 6; i >= 1; --i) {  // smallest first
-        const double term = std::exp(-2.0 * i * i * x * x);
+        const double term = vlx::maths::exp(-2.0 * i * i * x * x);
         sum += (i % 2 == 1) ? term : -term;
     }
     return std::max(1.0 - 2.0 * sum, 0.0);

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "maths/maths.h"
+
 namespace vlx::kolmogorov {
 namespace {
 
@@ -477,7 +479,7 @@ bool advance_with(const PeriodKernels& kernels, long periods, int size, double* 
     const int check_size = size - check_reduction;
     if (check_size < 3 || size > width / 2) return false;
 
-    const BandedShift band = shifted_period(kernels, width, std::exp(1.0));
+    const BandedShift band = shifted_period(kernels, width, vlx::maths::exp(1.0));
     std::vector<double> right, left;
     std::vector<double> reversed(counts, counts + width);
     std::reverse(reversed.begin(), reversed.end());

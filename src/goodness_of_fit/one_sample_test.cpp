@@ -14,6 +14,7 @@
 #include "goodness_of_fit/weibull_fit.h"
 #include "module_words.h"
 #include "passthrough.h"
+#include "maths/maths.h"
 
 namespace vlx::goodness_of_fit {
 namespace {
@@ -55,13 +56,13 @@ bool inside_support(Support support, int n, const double* sorted, double floor) 
 // then xsort is left as it was.
 bool estimate_lognormal(int n, double* xsort, double floor, double* estimate) {
     std::vector<double> logarithms(xsort, xsort + n);
-    for (double& v : logarithms) v = std::log(v);
+    for (double& v : logarithms) v = vlx::maths::log(v);
     double mean = 0, variance = 0;
     vlx_NXXBAR_(&n, logarithms.data(), &mean, &variance);
     if (!(std::isfinite(mean) && std::isfinite(variance) && variance > floor)) return false;
     estimate[0] = mean;
     estimate[1] = variance;
-    for (int i = 0; i < n; ++i) xsort[i] = std::exp(logarithms[static_cast<size_t>(i)]);
+    for (int i = 0; i < n; ++i) xsort[i] = vlx::maths::exp(logarithms[static_cast<size_t>(i)]);
     return true;
 }
 

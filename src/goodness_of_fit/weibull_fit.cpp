@@ -4,6 +4,7 @@
 // exactly one root; its slope is the weighted variance of u plus 1/k^2. Shifting the
 // logarithms by the largest keeps every e^(k u) within (0, 1].
 #include "goodness_of_fit/weibull_fit.h"
+#include "maths/maths.h"
 
 #include <cmath>
 #include <limits>
@@ -24,7 +25,7 @@ struct Score {
 Score profile_score(const std::vector<double>& u, double mean_u, double k) {
     double s0 = 0, s1 = 0, s2 = 0;
     for (double v : u) {
-        const double w = std::exp(k * v);
+        const double w = vlx::maths::exp(k * v);
         s0 += w;
         s1 += w * v;
         s2 += w * v * v;
@@ -41,11 +42,11 @@ WeibullFit weibull_maximum_likelihood(int n, const double* x) {
     if (n < 2) return fit;
     double largest = x[0];
     for (int i = 1; i < n; ++i) largest = x[i] > largest ? x[i] : largest;
-    const double log_largest = std::log(largest);
+    const double log_largest = vlx::maths::log(largest);
     std::vector<double> u(static_cast<size_t>(n));
     double sum = 0;
     for (int i = 0; i < n; ++i) {
-        u[static_cast<size_t>(i)] = std::log(x[i]) - log_largest;
+        u[static_cast<size_t>(i)] = vlx::maths::log(x[i]) - log_largest;
         sum += u[static_cast<size_t>(i)];
     }
     const double mean_u = sum / n;
@@ -74,7 +75,7 @@ WeibullFit weibull_maximum_likelihood(int n, const double* x) {
         if (settled) {
             const Score at_root = profile_score(u, mean_u, k);
             fit.shape = k;
-            fit.rate = std::pow(n / at_root.weight_sum, 1.0 / k) / largest;
+            fit.rate = vlx::maths::pow(n / at_root.weight_sum, 1.0 / k) / largest;
             fit.converged = std::isfinite(fit.rate) && fit.rate > 0;
             return fit;
         }

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "passthrough.h"
+#include "maths/maths.h"
 
 namespace vlx::normality {
 namespace {
@@ -155,32 +156,32 @@ double shapiro_wilk_complement(const double* x, int n, int n1, const double* a) 
 double shapiro_wilk_significance(int n, int n1, double w, double w1) {
     if (n == 3) {
         // Exact for three observations; the rounded constants dip below 0 at W = 3/4.
-        const double p = three_point_scale * (std::asin(std::sqrt(w)) - three_point_offset);
+        const double p = three_point_scale * (vlx::maths::asin(std::sqrt(w)) - three_point_offset);
         return p < 0 ? 0 : p;
     }
     if (w1 <= 0) return 1;  // W = 1: the limit of the significance, not ln 0
 
-    double y = std::log(w1);
-    const double log_n = std::log(static_cast<double>(n));
+    double y = vlx::maths::log(w1);
+    const double log_n = vlx::maths::log(static_cast<double>(n));
     double mean, sd;
     if (n <= 11) {
         const double gamma = poly(g, n);
         if (!(gamma > y)) return smallest_range;
-        y = -std::log(gamma - y);
+        y = -vlx::maths::log(gamma - y);
         mean = poly(c3, n);
-        sd = std::exp(poly(c4, n));
+        sd = vlx::maths::exp(poly(c4, n));
     } else {
         mean = poly(c5, log_n);
-        sd = std::exp(poly(c6, log_n));
+        sd = vlx::maths::exp(poly(c6, log_n));
     }
 
     const int censored = n - n1;
     if (censored > 0) {
-        const double lambda = -std::log(static_cast<double>(censored) / n);
+        const double lambda = -vlx::maths::log(static_cast<double>(censored) / n);
         const double b = 1 + slope_factor * log_n;
-        const double z90_adjusted = z90 + b * std::pow(poly(c7, std::pow(base90, log_n)), lambda);
-        const double z95_adjusted = z95 + b * std::pow(poly(c8, std::pow(base95, log_n)), lambda);
-        const double z99_adjusted = z99 + b * std::pow(poly(c9, log_n), lambda);
+        const double z90_adjusted = z90 + b * vlx::maths::pow(poly(c7, vlx::maths::pow(base90, log_n)), lambda);
+        const double z95_adjusted = z95 + b * vlx::maths::pow(poly(c8, vlx::maths::pow(base95, log_n)), lambda);
+        const double z99_adjusted = z99 + b * vlx::maths::pow(poly(c9, log_n), lambda);
         const double m = (z99_adjusted + z95_adjusted + z90_adjusted) / 3;
         const double slope =
             (z99 * (z99_adjusted - m) + z95 * (z95_adjusted - m) + z90 * (z90_adjusted - m)) /

@@ -14,7 +14,9 @@ for map in "$build/vlxnum.dll.map" "$build/vlxcheck.exe.map"; do
   { sed -n '/^Archive member included/,/^\(Discarded input sections\|Allocating common symbols\|Memory Configuration\)/p' "$map" |
       grep -v '^Archive member included' | sed -n 's/^\([^ ][^(]*\)(.*/\1/p'
     sed -n 's/^LOAD \(.*\.o\)$/\1/p' "$map"; } | sed 's|.*/||' | sort -u >"$work/pieces"
-  for piece in $(grep -v -x -e objects.a -e libnlw6i27de_nag_import.a "$work/pieces"); do
+  # (this project's own archives are the rows of tools/notices/pieces.tab marked "own")
+  own=$(awk '!/^#/ && $3 == "own" { printf " -e %s", $1 }' "$source_dir/tools/notices/pieces.tab")
+  for piece in $(grep -v -x $own "$work/pieces"); do
     grep -q "[ :]$piece\( (\|,\|$\)" "$work/notices.txt" ||
       { echo "$map names $piece, which no notice lists"; exit 1; }
   done

@@ -17,9 +17,8 @@ if(WIN32)
            COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/compare_builds.py
                    ${VLX_LINUX_TREE}/same_bits_host ${CMAKE_BINARY_DIR}/wine-run
                    $<TARGET_FILE:same_bits_host> ${CMAKE_CURRENT_LIST_DIR}/known_differences.txt)
-  # Under Wine the DLL's few imports of the C runtime's elementary functions (asin; the
-  # stand-in's tan and _hypot) are Wine's msvcrt.dll; on Windows they are Microsoft's,
-  # which may round differently, so there the rows that reach them may differ further.
+  # Neither DLL imports an elementary function from the C runtime (src/maths serves both),
+  # so that no row depends on whose C runtime runs (Wine's here, Microsoft's on Windows).
   # Both runs write the one real message file (through the module's pass-through routines).
   set_tests_properties(same_bits_as_linux PROPERTIES SKIP_RETURN_CODE 77 RESOURCE_LOCK message_file
                        TIMEOUT 600)

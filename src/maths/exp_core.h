@@ -1,0 +1,95 @@
+// exp of a double-double argument as 2^e (h + l), the core of exp, pow and expm1.
+//
+// Method: k = round(x 128/ln 2), x = k ln2/128 + r with |r| <= ln2/256 (1 + 2^-34)
+// < 0.00271; exp(x) = 2^(k >> 7) 2^((k & 127)/128) exp(r), the middle factor from a table
+// of double-doubles and exp(r) from its Taylor polynomial of degree 7.
+//
+// Error bound, relative to exp(x), for |x_lo| <= 2^-43 |x_hi| and |x_hi| <= 746:
+//  - reduction: k ln2/128 is held in three parts of which the first two times k are exact
+//    (35 bits each, |k| < 2^18), x_hi - k L1 is exact (Sterbenz), so r is exact but for
+//    the rounding of rl (< 2^-53 2^-43) and the third part (< 2^18 2^-136): < 2^-95;
+//  - truncation after r^7: |r|^8 / 8! e^|r| < 2^-83.4;
+//  - r^2 is exact (two_square); the cubic part r^3 (1/6 + ...) ~ 2^-28.2 carries at most
+//    five roundings (three products, the Horner sum and the coefficient 1/6): < 2^-78.9;
+//  - rl's cross terms rl (r + r^2/2) are kept, rl^2/2 < 2^-88 is not;
+//  - the cubic part stays in the low word, so that the low word's product with the table
+//    and its two sums round at 2^-53 of 2^-27.2 each: < 3 2^-80.2; the table's
+//    double-doubles are within 2^-106, the other products and sums < 2^-100.
+// In all < 2^-77.7 relative; exp_core_error = 2^-76.
+#pragma once
+
+#include <cstdint>
+
+#include "maths/double_double.h"
+#include "maths_tables.h"
+
+namespace vlx::maths::detail {
+inline namespace VLX_MATHS_VARIANT {
+
+constexpr double exp_core_error = 0x1p-76;
+
+struct ScaledDoubleDouble {
+    double hi, lo;  // hi in [0.99, 2.01), |lo| <= half an ulp of hi
+    int exponent;
+};
+
+inline ScaledDoubleDouble exp_core(double x_hi, double x_lo) {
+    namespace t = tables;
+    constexpr double shift = 0x1.8p52;
+    const double shifted = x_hi * t::exp_steps_per_ln2 + shift;
+    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
+    const double kd = shifted - shift;
+    const double r1 = x_hi - kd * t::ln2_over_steps[0];  // exact
+    DoubleDouble r = two_sum(r1, -(kd * t::ln2_over_steps[1]));
+    r.lo += x_lo - kd * t::ln2_over_steps[2];
+    r = two_sum(r.hi, r.lo);
+    const double rh = r.hi, rl = r.lo;
+
+    const DoubleDouble square = two_square(rh);
+    const double half_square = 0.5 * square.hi;
+    const double cubic =
+        square.hi * rh *
+        (0x1.5555555555555p-3 +
+         rh * (0x1.5555555555555p-5 +
+               rh * (0x1.1111111111111p-7 + rh * (0x1.6c16c16c16c17p-10 + rh * 0x1.a01a01a01a01ap-13))));
+    const double tail = rl + (0.5 * square.lo + (rl * (rh + half_square) + cubic));
+    const DoubleDouble p = fast_two_sum(rh, half_square);
+    const double p_lo = p.lo + tail;
+
+    const int j = static_cast<int>(k & (t::exp_steps - 1));
+    const double th = t::exp2_fraction[j][0], tl = t::exp2_fraction[j][1];
+    const DoubleDouble m = two_product(th, p.hi);
+    const double lo = m.lo + (th * p_lo + (tl + tl * p.hi));
+    const DoubleDouble h = fast_two_sum(th, m.hi);
+    const DoubleDouble v = fast_two_sum(h.hi, h.lo + lo);
+    return {v.hi, v.lo, static_cast<int>(k >> 7)};
+}
+
+// 2^e (h + l) rounded to nearest, when the rounding test at relative error err passes.
+// Results below 2^-1021 are rounded on the subnormal grid directly (a rounding of h + l
+// first and of the scaled value after would round twice).
+inline bool round_scaled(const ScaledDoubleDouble& v, double err, double* out) {
+    if (v.exponent >= -1021) {
+        double unscaled;
+        if (!rounds_unambiguously(v.hi, v.lo, err * v.hi, &unscaled)) return false;
+        *out = v.exponent > 1023 ? unscaled * 2.0 * power_of_two(v.exponent - 1)
+                                 : unscaled * power_of_two(v.exponent);
+        return true;
+    }
+    // In units of 2^-1074: a = h 2^(e+1074) < 2^53 and b = l 2^(e+1074), both exact.
+    const double scale = power_of_two(v.exponent + 1074 - 60) * 0x1p60;
+    const double a = v.hi * scale, b = v.lo * scale;
+    const double f = a < 0x1p52 ? (a + 0x1p52) - 0x1p52 : a;  // a rounded to an integer
+    const double d = (a - f) + b;                              // a - f is exact
+    const double e = err * a + 0x1p-60;
+    double n;
+    if (d - e > -0.5 && d + e < 0.5) n = f;
+    else if (d - e > 0.5 && d + e < 1.5) n = f + 1.0;
+    else if (d + e < -0.5 && d - e > -1.5) n = f - 1.0;
+    else return false;
+    *out = n * 0x1p-1074;
+    return true;
+}
+
+}  // inline namespace VLX_MATHS_VARIANT
+}  // namespace vlx::maths::detail

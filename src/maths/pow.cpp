@@ -1,0 +1,69 @@
+// pow, correctly rounded: exp(y log|x|) with log|x| to 2^-78 and exp to 2^-76, the
+// rounding test, and the slow path (which also settles the exact cases) where it fails.
+//
+// Error bound: log|x| = L (1 + d), |d| < 2^-78; z = y L as zh + zl with a rounding
+// below 2^-104 |z|; so z is known to within |z| 2^-77.9, an error that exp turns into a
+// relative one of the same size, on top of exp's own 2^-76. The rounding test takes
+// 2^-76 (1 + |z|) (|z| < 746 where the result neither overflows nor underflows).
+#include <cmath>
+
+#include "maths/exp_core.h"
+#include "maths/log_core.h"
+#include "maths/maths.h"
+#include "maths/slow_path.h"
+
+namespace vlx::maths::VLX_MATHS_VARIANT {
+
+using namespace detail;
+
+namespace {
+
+// 0 when y is not an integer, 1 when it is an odd one, 2 when an even one.
+int integer_kind(double y) {
+    const std::uint64_t b = bits_of(y);
+    const int e = static_cast<int>((b >> 52) & 0x7ff) - 1023;
+    if (e < 0) return y == 0 ? 2 : 0;
+    if (e > 52) return 2;
+    const std::uint64_t fraction_bits = (std::uint64_t{1} << (52 - e)) - 1;
+    const std::uint64_t mantissa = (b & 0x000fffffffffffffULL) | 0x0010000000000000ULL;
+    if (mantissa & fraction_bits) return 0;
+    return (mantissa >> (52 - e)) & 1 ? 1 : 2;
+}
+
+double abs_of(double v) { return v < 0 ? -v : v; }
+
+}  // namespace
+
+double pow(double x, double y) {
+    if (y == 0 || x == 1) return 1.0;
+    if (x != x || y != y) return x + y;
+    const double ax = abs_of(x), ay = abs_of(y);
+    const int kind = integer_kind(y);
+    const bool negative_result = x < 0 && kind == 1;  // -0 too: (-0)^odd keeps the sign
+    if (ay == INFINITY) {
+        if (ax == 1) return 1.0;
+        return (ax > 1) == (y > 0) ? INFINITY : 0.0;
+    }
+    if (ax == 0 || ax == INFINITY) {
+        const bool large = (ax == 0) == (y < 0);
+        const double magnitude = large ? INFINITY : 0.0;
+        return std::signbit(x) && kind == 1 ? -magnitude : magnitude;
+    }
+    if (x < 0 && kind == 0) return NAN;
+
+    const DoubleDouble l = log_core_accurate(ax);
+    const DoubleDouble z0 = two_product(y, l.hi);
+    const double zh = z0.hi, zl = z0.lo + y * l.lo;
+    double out;
+    if (zh > 709.79) {
+        out = INFINITY;
+    } else if (zh < -745.14) {
+        out = 0.0;
+    } else if (!round_scaled(exp_core(zh, zl), exp_core_error * (1.0 + abs_of(zh)), &out)) {
+        count_slow_path(Function::pow);
+        out = pow_slow(ax, y);
+    }
+    return negative_result ? -out : out;
+}
+
+}  // namespace vlx::maths::VLX_MATHS_VARIANT
