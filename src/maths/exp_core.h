@@ -65,6 +65,40 @@ inline ScaledDoubleDouble exp_core(double x_hi, double x_lo) {
     return {v.hi, v.lo, static_cast<int>(k >> 7)};
 }
 
+// exp(x) to 2^-59 as 2^e (h + l), for the first attempt of exp itself (|x| <= 746): the
+// same reduction and table, but r in one double and exp(r) - 1 in double arithmetic. The
+// rounding test fails about once in a hundred calls, and exp_core then decides.
+//
+// Error bound, relative to exp(x), each term against 2^(j/128) e^r >= 0.997:
+//  - reduction: r = x - k L1 - k L2 rounded once (k L1 and k L2 are exact, x - k L1
+//    exact as above), |r| < 2^-8.5, so within 2^-62; k L3 is left out, < 2^17.1 2^-82.1:
+//    in all 2^-61.8;
+//  - s = r + r^2 (1/2 + r/6 + ... + r^4/720): truncation after r^6 < 2^-72.3; the part
+//    q = r^2 (...) < 2^-18 carries three roundings that matter, < 3 2^-53 2^-18; r + q
+//    rounds within 2^-62 (|s| < 2^-8.5); times th < 2: < 2^-62 relative;
+//  - th s (< 2^-7) and its sum with tl (1 + s) round within 2^-61 each (tl (1 + s),
+//    |tl| <= 2^-53, and the table's own error are below 2^-100); the final sum is exact.
+// In all < 3.1 2^-61 = 2^-59.4 relative; exp_quick_error = 2^-59.
+constexpr double exp_quick_error = 0x1p-59;
+
+inline ScaledDoubleDouble exp_quick(double x) {
+    namespace t = tables;
+    constexpr double shift = 0x1.8p52;
+    const double shifted = x * t::exp_steps_per_ln2 + shift;
+    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
+    const double kd = shifted - shift;
+    const double r = (x - kd * t::ln2_over_steps[0]) - kd * t::ln2_over_steps[1];
+    const double q =
+        r * r *
+        (0.5 + r * (0x1.5555555555555p-3 +
+                    r * (0x1.5555555555555p-5 + r * (0x1.1111111111111p-7 + r * 0x1.6c16c16c16c17p-10))));
+    const double s = r + q;
+    const int j = static_cast<int>(k & (t::exp_steps - 1));
+    const double th = t::exp2_fraction[j][0], tl = t::exp2_fraction[j][1];
+    const DoubleDouble v = fast_two_sum(th, th * s + tl * (1.0 + s));
+    return {v.hi, v.lo, static_cast<int>(k >> 7)};
+}
+
 // 2^e (h + l) rounded to nearest, when the rounding test at relative error err passes.
 // Results below 2^-1021 are rounded on the subnormal grid directly (a rounding of h + l
 // first and of the scaled value after would round twice).

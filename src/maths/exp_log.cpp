@@ -23,6 +23,7 @@ double exp(double x) {
         return 1.0 + x;
     }
     double out;
+    if (round_scaled(exp_quick(x), exp_quick_error, &out)) return out;
     if (round_scaled(exp_core(x, 0.0), exp_core_error, &out)) return out;
     count_slow_path(Function::exp);
     return exp_slow(x);
