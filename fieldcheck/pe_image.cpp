@@ -5,16 +5,15 @@
 #include <iterator>
 #include <utility>
 
+#include "fieldcheck/pe_format.h"
+
 namespace vlx::fieldcheck {
 
 namespace {
 
-// Layout of the PE format (offsets in bytes).
-constexpr std::size_t dos_new_header_at = 0x3c;
-constexpr std::size_t coff_header_size = 20;
-constexpr std::size_t section_header_size = 40;
-constexpr std::uint16_t optional_magic_pe32 = 0x10b;
-constexpr std::uint16_t optional_magic_pe32_plus = 0x20b;
+using namespace pe_format;
+
+// Layout of the PE format that only this reader needs (offsets in bytes).
 constexpr std::size_t import_descriptor_size = 20;
 constexpr std::size_t export_directory_size = 40;
 constexpr std::uint32_t resource_type_version = 16;
@@ -22,7 +21,6 @@ constexpr std::uint32_t resource_subdirectory = 0x80000000u;
 constexpr std::uint32_t fixed_file_info_signature = 0xfeef04bdu;
 
 // Bounds on what a sane DLL holds, so that a damaged count cannot make a long loop.
-constexpr std::size_t longest_name = 4096;
 constexpr std::size_t most_imported_dlls = 1024;
 constexpr std::size_t most_resource_entries = 65536;
 constexpr int deepest_version_block = 4;

@@ -4,24 +4,22 @@
 #include <utility>
 
 #include "fieldcheck/pe_image.h"
+#include "fieldcheck/pe_format.h"
 
 namespace vlx::fieldcheck {
 
 namespace {
 
-// Layout of the PE format (offsets in bytes).
-constexpr std::size_t dos_new_header_at = 0x3c;
-constexpr std::size_t coff_header_size = 20;
-constexpr std::size_t section_header_size = 40;
+using namespace pe_format;
+
+// Layout of the PE format that only this reader needs (offsets in bytes).
 constexpr std::size_t symbol_record_size = 18;
 constexpr std::size_t function_entry_size = 12;
 constexpr std::size_t debug_entry_size = 28;
-constexpr std::uint16_t optional_magic_pe32_plus = 0x20b;
 constexpr std::size_t directory_exception = 3;
 constexpr std::size_t directory_debug = 6;
 constexpr std::size_t most_directories = 16;
 constexpr std::uint8_t storage_class_file = 103;
-constexpr std::size_t longest_name = 4096;
 
 // Little-endian reads that give 0 past the end, so that a check missed is a wrong number
 // rather than a read outside the file.

@@ -18,7 +18,7 @@ from pathlib import Path
 
 SOURCE = Path(__file__).resolve().parent.parent
 SOURCES = [SOURCE / "fieldcheck" / name for name in ("pe_image.cpp", "pe_layout.cpp", "pe_listing.cpp")]
-HEADERS = [SOURCE / "fieldcheck" / name for name in ("pe_image.h", "pe_layout.h")]
+HEADERS = [SOURCE / "fieldcheck" / name for name in ("pe_format.h", "pe_image.h", "pe_layout.h")]
 
 
 class Refused(ValueError):
