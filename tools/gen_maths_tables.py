@@ -148,6 +148,244 @@ def hexf(x):
     return x.hex() if x != 0 else "0x0p+0"
 
 
+# --- erf and erfc ---------------------------------------------------------------------
+# Pieces of 16 a binade: the piece of x is named by the bits of x from its exponent to
+# the fourth fraction bit, its centre c is the middle of those 16ths of the binade, and on
+# it f(c + h), |h| <= w (w = 1/32 of the binade's start), is a polynomial in h.
+ERF_PIECES_FROM, ERF_PIECES_TO = Fraction(1, 8), Fraction(6)       # erf itself
+RATIO_PIECES_FROM, RATIO_PIECES_TO = Fraction(1, 2), Fraction(28)  # exp(x^2) erfc(x)
+ERF_PIECE_TARGET = Fraction(1, 2**62)  # approximation error, relative to |f| on the piece
+
+
+def pieces(start, end):
+    """(centre, half-width) of each 16th of a binade from start (a power of two) to end."""
+    out = []
+    binade = start
+    while binade < end:
+        width = binade / 16
+        for i in range(16):
+            low = binade + i * width
+            if low >= end:
+                break
+            out.append((low + width / 2, width / 2))
+        binade *= 2
+    return out
+
+
+def decimal_of(f):
+    return D(f.numerator) / D(f.denominator)
+
+
+_pi_cache = {}
+
+
+def pi_at_precision():
+    """pi at the context precision, computed once for each precision."""
+    prec = decimal.getcontext().prec
+    if prec not in _pi_cache:
+        _pi_cache[prec] = pi_decimal()
+    return _pi_cache[prec]
+
+
+def erf_and_gaussian(c):
+    """erf(c) and 2/sqrt(pi) exp(-c^2) for c >= 0, at the context precision: erf by
+    2/sqrt(pi) exp(-c^2) sum 2^n c^(2n+1) / (1 3 5 ... (2n+1)), a series of positive terms."""
+    with decimal.localcontext() as context:
+        context.prec += 10
+        gaussian = 2 / pi_at_precision().sqrt() * (-c * c).exp()
+        total = term = c
+        n = 0
+        while term > total * D(10) ** -(context.prec + 2):
+            n += 1
+            term = term * 2 * c * c / (2 * n + 1)
+            total += term
+        return +(gaussian * total), +gaussian
+
+
+def ratio_at(c):
+    """R(c) = exp(c^2) erfc(c), c >= 1/2, at the context precision: below 4 as
+    (1 - erf(c)) exp(c^2) with the digits that the difference loses added; from 4 on by
+    Laplace's continued fraction sqrt(pi) R(c) = 1/(c + (1/2)/(c + 1/(c + (3/2)/(c + ...)))),
+    evaluated from the bottom at depths n and 2n until the two agree."""
+    with decimal.localcontext() as context:
+        prec = context.prec
+        if c < 4:
+            context.prec = prec + 10 + int(c * c / D("2.3"))
+            e, _ = erf_and_gaussian(c)
+            value = (1 - e) * (c * c).exp()
+        else:
+            context.prec = prec + 10
+            def fraction(depth):
+                t = c
+                for n in range(depth, 0, -1):
+                    t = c + D(n) / 2 / t
+                return 1 / (pi_at_precision().sqrt() * t)
+            depth, value = 50, fraction(50)
+            while True:
+                depth *= 2
+                better = fraction(depth)
+                if abs(better - value) <= abs(better) * D(10) ** -(prec + 5):
+                    value = better
+                    break
+                value = better
+    return +value
+
+
+def erf_taylor(c, terms):
+    """The Taylor coefficients of erf at c: erf' = g = 2/sqrt(pi) exp(-x^2) and
+    g' = -2 x g, so (n + 1) g_(n+1) = -2 c g_n - 2 g_(n-1) and e_(n+1) = g_n / (n + 1)."""
+    with decimal.localcontext() as context:
+        context.prec = 60
+        cd = decimal_of(c)
+        e0, g0 = erf_and_gaussian(cd)
+        g = [g0, -2 * cd * g0]
+        while len(g) < terms:
+            n = len(g) - 1
+            g.append((-2 * cd * g[n] - 2 * g[n - 1]) / (n + 1))
+        return [e0] + [g[n] / (n + 1) for n in range(terms - 1)]
+
+
+def ratio_taylor(c, terms):
+    """The Taylor coefficients at c of R(x) = exp(x^2) erfc(x): R' = 2 x R - 2/sqrt(pi), so
+    (n + 1) r_(n+1) = 2 c r_n + 2 r_(n-1). The recurrence magnifies an error of r_0 by the
+    growth of exp(x^2)'s coefficients, up to (2c^2)^n / n! (10^79 at c = 28, n = 40): the
+    precision covers it."""
+    with decimal.localcontext() as context:
+        context.prec = 50 + 80
+        cd = decimal_of(c)
+        two_over_sqrt_pi = 2 / pi_at_precision().sqrt()
+        r = [ratio_at(cd)]
+        r.append(2 * cd * r[0] - two_over_sqrt_pi)
+        while len(r) < terms:
+            n = len(r) - 1
+            r.append((2 * cd * r[n] + 2 * r[n - 1]) / (n + 1))
+        return [+x for x in r]
+
+
+def chebyshev_polynomials(n):
+    """T_0 .. T_n as lists of integer coefficients (lowest degree first)."""
+    t = [[1], [0, 1]]
+    while len(t) <= n:
+        a, b = t[-1], t[-2]
+        nxt = [0] + [2 * x for x in a]
+        for i, x in enumerate(b):
+            nxt[i] -= x
+        t.append(nxt)
+    return t[: n + 1]
+
+
+def chebyshev_expansion(taylor, w):
+    """f(c + h) = sum t_k h^k, |h| <= w, in Chebyshev polynomials of u = h/w: the
+    coefficients, the Taylor series' own tail beyond the terms used (twice the last four,
+    the series falling faster than 1/2 a term there), and min |f| at the piece's ends."""
+    with decimal.localcontext() as context:
+        context.prec = 60
+        wd = decimal_of(w)
+        p = [t * wd ** k for k, t in enumerate(taylor)]
+        used = len(p) - 4
+        tail = 2 * sum(abs(x) for x in p[used:])
+        p = p[:used]
+        n = used - 1
+        cheb = chebyshev_polynomials(n)
+        rest = p[:]
+        gamma = [D(0)] * (n + 1)
+        for k in range(n, -1, -1):
+            gamma[k] = rest[k] / cheb[k][k]
+            for i, x in enumerate(cheb[k]):
+                rest[i] -= gamma[k] * x
+        smallest = min(abs(sum(p)), abs(sum(x * (-1) ** k for k, x in enumerate(p))))
+        return gamma, frac(tail), frac(smallest)
+
+
+def truncated(gamma, tail, w, degree):
+    """The polynomial in h of the given degree from the Chebyshev coefficients gamma
+    (u = h/w), and the bound of its error: the dropped terms (|T_j| <= 1) and the tail."""
+    cheb = chebyshev_polynomials(degree)
+    g = [frac(x) for x in gamma]
+    q = [Fraction(0)] * (degree + 1)
+    for j in range(degree + 1):
+        for i, x in enumerate(cheb[j]):
+            q[i] += g[j] * x
+    error = sum(abs(x) for x in g[degree + 1:]) + tail
+    return [x / w ** k for k, x in enumerate(q)], error
+
+
+def piece_rows(centres, taylor_of, head_bits):
+    """Rows {head, head's rest, a_1 .. a_d} of the pieces at the smallest degree d whose
+    truncation meets ERF_PIECE_TARGET on every piece; the worst truncation and the worst
+    rounding of a_2 .. a_d to doubles, both relative to |f| (a_1's rounding belongs to the
+    evaluation's own bound)."""
+    expansions = []
+    for c, w in centres:
+        expansions.append(chebyshev_expansion(taylor_of(c, 40), w))
+    for degree in range(6, 30):
+        worst = Fraction(0)
+        for (c, w), (gamma, tail, smallest) in zip(centres, expansions):
+            worst = max(worst, (sum(abs(frac(x)) for x in gamma[degree + 1:]) + tail) / smallest)
+        if worst <= ERF_PIECE_TARGET:
+            break
+    else:
+        raise SystemExit("erf pieces: no degree below 30 meets the target")
+    rows, rounding = [], Fraction(0)
+    for (c, w), (gamma, tail, smallest) in zip(centres, expansions):
+        q, _ = truncated(gamma, tail, w, degree)
+        head = leading_bits(q[0], head_bits) if head_bits else nearest_double(q[0])
+        row = [head, nearest_double(q[0] - Fraction(head))] + [nearest_double(x) for x in q[1:]]
+        rounding = max(rounding, sum(abs(Fraction(a) - x) * w ** k
+                                     for k, (a, x) in enumerate(zip(row[3:], q[2:]), 2)) / smallest)
+        rows.append(row)
+    return degree, rows, worst, rounding
+
+
+def log2_text(f):
+    import math
+    return f"2^{math.log2(f):.1f}"
+
+
+def erf_tables():
+    out = []
+    ln2 = ln_f(Fraction(2))
+    # 2^(j/128) as a head of 26 bits and the nearest double to the rest, so that the
+    # head's product with a 27-bit head of R is exact.
+    out.append("// erfc: 2^(j/128) as a 26-bit head and the nearest double to the rest.")
+    out.append("constexpr double exp2_fraction_short_head[128][2] = {")
+    for j in range(128):
+        v = exp_f(Fraction(j, 128) * ln2)
+        head = leading_bits(v, 26)
+        out.append(f"    {{{hexf(head)}, {hexf(nearest_double(v - Fraction(head)))}}},")
+    out.append("};")
+    with decimal.localcontext() as context:
+        context.prec = 110
+        c0 = frac(2 / pi_decimal().sqrt())
+    head = leading_bits(c0, 26)
+    out.append("// erf near 0: 2/sqrt(pi) as a 26-bit head and the rest; then the Taylor")
+    out.append("// coefficients 2/sqrt(pi) (-1)^n / (n! (2n + 1)) of x^(2n+1), n = 1..7.")
+    out.append(f"constexpr double two_over_sqrt_pi_short_head[2] = {{{hexf(head)}, {hexf(nearest_double(c0 - Fraction(head)))}}};")
+    coefficients = []
+    factorial = 1
+    for n in range(1, 8):
+        factorial *= n
+        coefficients.append(hexf(nearest_double(c0 * (-1) ** n / (factorial * (2 * n + 1)))))
+    out.append(f"constexpr double erf_near_zero[7] = {{{', '.join(coefficients)}}};")
+    for name, start, end, taylor_of, head_bits, what in (
+        ("erf_pieces", ERF_PIECES_FROM, ERF_PIECES_TO, erf_taylor, 0, "erf(c + h)"),
+        ("erfc_ratio_pieces", RATIO_PIECES_FROM, RATIO_PIECES_TO, ratio_taylor, 27,
+         "exp((c + h)^2) erfc(c + h)")):
+        centres = pieces(start, end)
+        degree, rows, worst, rounding = piece_rows(centres, taylor_of, head_bits)
+        head_text = f"a {head_bits}-bit head" if head_bits else "the nearest double"
+        out.append(f"// {what} = a_0 + a_1 h + ... + a_{degree} h^{degree} on the {len(rows)} pieces from "
+                   f"{float(start)} to {float(end)}; a row is a_0 as {head_text} and the rest, then "
+                   f"a_1 .. a_{degree}. Bounds, relative to |f| on the piece: truncation {log2_text(worst)}, "
+                   f"rounding of a_2 .. a_{degree} {log2_text(rounding)}.")
+        out.append(f"constexpr int {name}_degree = {degree};")
+        out.append(f"constexpr double {name}[{len(rows)}][{degree + 2}] = {{")
+        for row in rows:
+            out.append("    {" + ", ".join(hexf(x) for x in row) + "},")
+        out.append("};")
+    return out
+
+
 def main():
     out = []
     ln2 = ln_f(Fraction(2))
@@ -248,30 +486,9 @@ def main():
     out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 9)) + "};")
     ipi = double_double(pi)
     out.append(f"constexpr double pi[2] = {{{hexf(ipi[0])}, {hexf(ipi[1])}}};")
-    # erfc: at the centres c = 1/2 + k/32, k = 0..144, erfc(c) and 2/sqrt(pi) exp(-c^2) as
-    # double-doubles; 2/sqrt(pi) as a double-double.
-    with decimal.localcontext() as context:
-        context.prec = 110
-        sqrt_pi = pi_decimal().sqrt()
-        def erf_decimal(c):
-            total = term = c
-            n = 0
-            while abs(term) > D(10) ** -105:
-                n += 1
-                term = -term * c * c / n
-                total += term / (2 * n + 1)
-            return 2 * total / sqrt_pi
-        out.append("constexpr double erfc_at_centre[145][4] = {")
-        for k in range(145):
-            c = D(1) / 2 + D(k) / 32
-            hi, lo = double_double(frac(1 - erf_decimal(c)))
-            ghi, glo = double_double(frac(2 / sqrt_pi * (-c * c).exp()))
-            out.append(f"    {{{hexf(hi)}, {hexf(lo)}, {hexf(ghi)}, {hexf(glo)}}},")
-        out.append("};")
-        tsp = double_double(frac(2 / sqrt_pi))
-        out.append(f"constexpr double two_over_sqrt_pi[2] = {{{hexf(tsp[0])}, {hexf(tsp[1])}}};")
-        isp = double_double(frac(1 / sqrt_pi))
-        out.append(f"constexpr double one_over_sqrt_pi_dd[2] = {{{hexf(isp[0])}, {hexf(isp[1])}}};")
+    # erf and erfc (src/maths/erf.cpp): piecewise polynomials on 16 pieces a binade, the
+    # piece of x >= 1/8 (of erf) or x >= 1/2 (of erfc's R) named by the top bits of x.
+    out.extend(erf_tables())
     sixth = double_double(Fraction(1, 6))
     out.append(f"constexpr double one_sixth[2] = {{{hexf(sixth[0])}, {hexf(sixth[1])}}};")
     third = double_double(Fraction(1, 3))
