@@ -40,3 +40,8 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/hard_cases.cpp.in ${CMAKE_CURRENT_BINAR
 vlx_test_program(maths_test ${CMAKE_CURRENT_LIST_DIR}/maths_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/hard_cases.cpp)
 target_link_libraries(maths_test PRIVATE vlx_maths)
 vlx_discover_cases(maths_test)
+
+# erf, erfc and hypot at the seams of their methods, in every tree.
+vlx_test_program(erf_hypot_test ${CMAKE_CURRENT_LIST_DIR}/erf_hypot_test.cpp)
+target_link_libraries(erf_hypot_test PRIVATE vlx_maths)
+vlx_discover_cases(erf_hypot_test)
