@@ -176,15 +176,18 @@ def decimal_of(f):
     return D(f.numerator) / D(f.denominator)
 
 
-_pi_cache = {}
+_pi_digits = 200
+_pi = []
 
 
 def pi_at_precision():
-    """pi at the context precision, computed once for each precision."""
-    prec = decimal.getcontext().prec
-    if prec not in _pi_cache:
-        _pi_cache[prec] = pi_decimal()
-    return _pi_cache[prec]
+    """pi rounded to the context precision (at most 200 digits), computed once."""
+    if not _pi:
+        with decimal.localcontext() as context:
+            context.prec = _pi_digits
+            _pi.append(pi_decimal())
+    assert decimal.getcontext().prec <= _pi_digits
+    return +_pi[0]
 
 
 def erf_and_gaussian(c):
