@@ -18,7 +18,7 @@
 //
 // exp(-x^2): x = z + d with z the top 26 bits of x, so that z^2 is exact and x^2 = z^2 +
 // d (x + z), the second part < 2^-24 x^2 < 2^-14.4; -z^2 = k ln2/128 + r' as in exp_core.h,
-// r = r' - d (x + z), |r| < 2^-8.53; exp(r) = 1 + s, s = r + r^2 (1/2 + ... + r^4/720);
+// r = r' - d (x + z), |r| < 2^-8.5; exp(r) = 1 + s, s = r + r^2 (1/2 + ... + r^4/720);
 // 2^(j/128) = T1 + T2 with T1 of 26 bits, and R(x) = A1 + B with A1 the 27-bit head of a_0,
 // B = (rest of a_0) + h (a_1 + ...), so that T1 A1 is exact and
 //   erfc(x) = 2^(k >> 7) (T1 A1 + (T1 B + V (A1 + B))),  V = (T1 + T2) s + T2.
@@ -27,7 +27,7 @@
 // -0.83 at 1/2 to -1/x for large x; |V| <= 2^-8.4 T):
 //  - x^2: d (x + z) rounds twice, < 2^-66.4; the reduction's parts k L2 + (d (x + z) + k L3)
 //    round below 2^-67, r itself once, < 2^-61.5;
-//  - exp(r): truncation after r^6 < 2^-72; q = r^2 (...) < 2^-18 with three roundings that
+//  - exp(r): truncation after r^6 < 2^-71.8; q = r^2 (...) < 2^-18 with three roundings that
 //    matter, r + q rounds < 2^-61.5; V's product and sums (T1 + T2 rounded, times s, + T2)
 //    < 3 2^-61.5: in all 2^-59.3;
 //  - R: truncation and a_2.. as above < 2^-63; h P(h) carries the rounding of a_1, of the last
