@@ -7,8 +7,9 @@
 // 2^-103 of the square), their sum s = h + l (h's part exact, two roundings of the low
 // parts, 2^-104 of s); r = sqrt(h) rounded, within 1.6 ulp of sqrt(s); then
 // sqrt(s) = r + (s - r^2)/(2r) - (s - r^2)^2/(8r^3)..., the last part below 2^-103 r:
-//  - s - r^2 (r^2 exact as above, h - r^2's head exact by Sterbenz, two roundings after)
-//    within 2^-102 of s;
+//  - s - r^2 = ((h - r1^2) - 2 r1 r2) - r2^2 + l with r = r1 + r2 split as above: the
+//    first two differences are exact (h - r1^2 < 2^-24 h on a grid 2^-52 h fine, the next
+//    on r1 r2's grid), r2^2 and the last two sums round: within 2^-102 of s;
 //  - the correction (s - r^2) (0.5/r), two roundings, within 2^-52 of itself (<= 1.6 ulp).
 // In all within 2^-101 of the value before the last rounding. The quotient 0.5/r is formed
 // beside r^2, off the chain of dependent operations, and the arguments' signs are left in
@@ -43,8 +44,9 @@ DoubleDouble square(double a) {
     const double s_lo = s.lo + (x2.lo + y2.lo);
     const double r = std::sqrt(s.hi);
     const double half_inverse = 0.5 / r;
-    const DoubleDouble r2 = square(r);
-    const double excess = ((s.hi - r2.hi) + s_lo) - r2.lo;  // s - r^2
+    const double r_high = from_bits(bits_of(r) & ~((1ULL << 27) - 1)), r_low = r - r_high;
+    // s - r^2: h - r_high^2 and the product with 2 r_high taken from it are exact.
+    const double excess = (((s.hi - r_high * r_high) - (r_high + r_high) * r_low) - r_low * r_low) + s_lo;
     return r + excess * half_inverse;
 }
 
