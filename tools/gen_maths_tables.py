@@ -198,6 +198,24 @@ def main():
     out.append(f"constexpr double ln2_head = {hexf(hi)};")
     out.append(f"constexpr double ln2_tail = {hexf(mid)};")
     out.append(f"constexpr double ln2_tail2 = {hexf(nearest_double(ln2 - Fraction(hi) - Fraction(mid)))};")
+    # log1p: the rows of log's table (the same c, the same fold), but -log c (-log 2c) as a
+    # head on the grid of 2^-42 and the nearest double to the rest, so that E ln2_head +
+    # head is exact for any exponent |E| < 2^10 (ln2_head has 42 bits).
+    out.append("// log1p: c and -log(c) (-log(2c) from the fold on) as a head, a multiple of 2^-42, and")
+    out.append("// the nearest double to the rest.")
+    out.append("constexpr int log1p_fold_index = 106;")
+    out.append("constexpr double log1p_reduction[257][3] = {")
+    for i in range(257):
+        if i == 0:
+            c = 1.0
+        elif i == 256:
+            c = 0.5
+        else:
+            c = leading_bits(1 / (1 + Fraction(i, 256)), 12)
+        value = Fraction(0) if i in (0, 256) else -ln_f(Fraction(c) * (2 if i >= 106 else 1))
+        head = Fraction(round(value * 2**42), 2**42)
+        out.append(f"    {{{hexf(c)}, {hexf(float(head))}, {hexf(nearest_double(value - head))}}},")
+    out.append("};")
     # sin and cos: x = k pi/64 + r with |r| <= pi/128; pi/64 in two 33-bit parts (exact
     # times |k| < 2^20) and the nearest double to the rest; sin(j pi/64), j = 0..127, as
     # double-doubles (cos(j pi/64) is the row j + 32).
