@@ -29,18 +29,18 @@ constexpr std::uint64_t magnitude_mask = 0x7fffffffffffffffULL;
 // |r| < 2^-29 and the pair is within 2^-53 |k L2| < 2^-83.4 of r, which is below the
 // bound's last term). With E = 2^(k >> 7) and 2^((k & 127)/128) = th + tl (the table):
 //   e^x - 1 = (E th - 1) + E th rh + E (th (rh^2/2 + rl (1 + rh) + rh^3 S) + tl e^r)
-// with S = 1/3! + rh/4! + ... + rh^4/7!. E th - 1 is a two-term sum that one fast two-sum
-// splits exactly (E th <= 2^52), th rh a two-product, and their sum exact again (|E th - 1|
-// >= 1.99 |E th rh| for k != 0, and E th - 1 = 0 for k = 0): only the terms from
-// E th rh^2/2 down are rounded.
+// with S = 1/3! + rh/4! + ... + rh^4/7!. E th and E tl are exact (E >= 2^-55); E th - 1
+// is split exactly by one fast two-sum (E th <= 2^52), E th rh by a two-product, and
+// their sum is exact again (|E th - 1| >= 1.99 |E th rh| for k != 0, and E th - 1 = 0 for
+// k = 0): only the terms from E th rh^2/2 down are rounded.
 //
 // Error bound. Let q = E th rh^2/2 and Q the largest q/|e^x - 1|: |x|/2 (1 + 2^-9) at
 // k = 0 (E th = 1, rh = x), largest at k = +-1, where e^x - 1 is smallest against e^x:
 // Q = 2^-9.52 (computed over the whole range of r). In units of u q (u = 2^-53):
-//  - rh^2 rounds, th rh^2/2 and its sum with the smaller terms round (once, as one fused
-//    multiply-add, in the copy that has them), so does the sum into l (the product by E
-//    is exact), and the rounding test rounds l +- err (|l| < 2^-9.4 |h|): 5, 4 with fused
-//    multiply-adds; the smaller terms, at most 2^-9.7 q, add 2^-9.7 to each;
+//  - rh^2 rounds, E th rh^2/2 and its sum with the smaller terms round (once, as one
+//    fused multiply-add, in the copy that has them), so does the sum into l, and the
+//    rounding test rounds l +- err (|l| < 2^-9.4 |h|): 5, 4 with fused multiply-adds;
+//    the smaller terms, at most 2^-9.7 q, add 2^-9.7 to each;
 //  - the cubic part (< q |rh|/3) carries seven roundings: 0.007; the series is cut after
 //    r^7 (r^8/8! against r^2/2: 2^-12.5 u); rl's dropped terms (|rl| <= u |rh| + 2^-83.4,
 //    rl rh^2/2 and the like): 0.003; tl (|tl| <= 2^-53 th) and the table's own error
@@ -60,8 +60,9 @@ constexpr double expm1_quick_error = 0x1p-60;
     const DoubleDouble r = fast_two_sum(mul_add(-kd, t::ln2_over_steps[0], x), -(kd * t::ln2_over_steps[1]));
     const double rh = r.hi, rl = r.lo;
     const int j = static_cast<int>(k & (t::exp_steps - 1));
-    const double th = t::exp2_fraction[j][0], tl = t::exp2_fraction[j][1];
     const double scale = power_of_two(static_cast<int>(k >> 7));
+    // E th and E tl (exact: E >= 2^-55).
+    const double th = scale * t::exp2_fraction[j][0], tl = scale * t::exp2_fraction[j][1];
 
     const double square = rh * rh;
     const double half_square = 0.5 * square;
@@ -73,11 +74,10 @@ constexpr double expm1_quick_error = 0x1p-60;
     const double tail = mul_add(rl, rh, rl) + cubic;
 
     const DoubleDouble lead = two_product(th, rh);
-    const DoubleDouble a = fast_two_sum(-1.0, scale * th);
-    const DoubleDouble s = fast_two_sum(a.hi, scale * lead.hi);
+    const DoubleDouble a = fast_two_sum(-1.0, th);
+    const DoubleDouble s = fast_two_sum(a.hi, lead.hi);
     const double small = mul_add(th, tail, mul_add(tl, rh + half_square, tl) + lead.lo);
-    const double rest = mul_add(th, half_square, small);
-    const double l = mul_add(scale, rest, s.lo + a.lo);
+    const double l = mul_add(th, half_square, small) + (s.lo + a.lo);
     return rounds_unambiguously(s.hi, l, expm1_quick_error * std::fabs(s.hi), out);
 }
 
