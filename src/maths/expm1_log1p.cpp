@@ -24,10 +24,10 @@ constexpr std::uint64_t magnitude_mask = 0x7fffffffffffffffULL;
 // expm1 as h + l within 2^-60 |h|, for -36 < x < 36, |x| >= 2^-54: the first attempt.
 //
 // Method: exp_quick's reduction (exp_core.h), x = k ln2/128 + r with |r| <= ln2/256
-// (1 + 2^-38) < 0.0027077, but r kept as rh + rl: x - k L1 and k L2 are exact, and their
-// difference is split by a fast two-sum (exact where |x - k L1| >= |k L2|; elsewhere
-// |r| < 2^-29 and the pair is within 2^-53 |k L2| < 2^-83.4 of r, which is below the
-// bound's last term). With E = 2^(k >> 7) and 2^((k & 127)/128) = th + tl (the table):
+// (1 + 2^-38) < 0.0027077, but r kept as rh + rl: x - k L1 (Sterbenz) and k L2 are
+// exact, their difference is split by a fast two-sum (exact where |x - k L1| >= |k L2|;
+// elsewhere |r| < 2^-29 and the pair is within 2^-53 |k L2| < 2^-83.4 of r, which is
+// below the bound's last term). With E = 2^(k >> 7) and 2^((k & 127)/128) = th + tl (the table):
 //   e^x - 1 = (E th - 1) + E th rh + E (th (rh^2/2 + rl (1 + rh) + rh^3 S) + tl e^r)
 // with S = 1/3! + rh/4! + ... + rh^4/7!. E th and E tl are exact (E >= 2^-55); E th - 1
 // is split exactly by one fast two-sum (E th <= 2^52), E th rh by a two-product, and
@@ -142,7 +142,7 @@ constexpr double expm1_quick_error = 0x1p-60;
 //   log(1 + x) = e ln2 - log c + log1p(r),  r = (uh + ul) 2^-E c - 1 = rh + rl,
 // with rh + rl0 = m c - 1 exactly (a two-product and an exact subtraction where fused
 // multiply-adds are at hand, m split into 26 and 27 bits elsewhere), rl = rl0 + ul 2^-E c
-// rounded once, |rl| < 2^-52, and |rh| <= 0.00205 over the table. log1p(r) = rh - rh^2/2
+// rounded once, |rl| <= 2^-52, and |rh| <= 0.00205 over the table. log1p(r) = rh - rh^2/2
 // + rh^3 (1/3 - rh/4 + ... + rh^4/7) + rl (1 - rh + rh^2). e ln2_head + head is exact (42
 // bits each side, |e| < 2^10), and its fast two-sum with rh too (|head| > |rh| on every
 // row but the two ends, where the head is 0, and |e ln2 + head| > 0.34 for e != 0).
