@@ -192,12 +192,6 @@ def main():
         hi, lo = double_double(value)
         out.append(f"    {{{hexf(c)}, {hexf(hi)}, {hexf(lo)}}},")
     out.append("};")
-    hi = leading_bits(ln2, 42)
-    mid = nearest_double(ln2 - Fraction(hi))
-    out.append(f"// ln 2 as a 42-bit head (exact times any exponent) and the nearest double to the rest.")
-    out.append(f"constexpr double ln2_head = {hexf(hi)};")
-    out.append(f"constexpr double ln2_tail = {hexf(mid)};")
-    out.append(f"constexpr double ln2_tail2 = {hexf(nearest_double(ln2 - Fraction(hi) - Fraction(mid)))};")
     # log1p: the rows of log's table (the same c, the same fold), but -log c (-log 2c) as a
     # head on the grid of 2^-42 and the nearest double to the rest, so that E ln2_head +
     # head is exact for any exponent |E| < 2^10 (ln2_head has 42 bits).
@@ -216,6 +210,12 @@ def main():
         head = Fraction(round(value * 2**42), 2**42)
         out.append(f"    {{{hexf(c)}, {hexf(float(head))}, {hexf(nearest_double(value - head))}}},")
     out.append("};")
+    hi = leading_bits(ln2, 42)
+    mid = nearest_double(ln2 - Fraction(hi))
+    out.append(f"// ln 2 as a 42-bit head (exact times any exponent) and the nearest double to the rest.")
+    out.append(f"constexpr double ln2_head = {hexf(hi)};")
+    out.append(f"constexpr double ln2_tail = {hexf(mid)};")
+    out.append(f"constexpr double ln2_tail2 = {hexf(nearest_double(ln2 - Fraction(hi) - Fraction(mid)))};")
     # sin and cos: x = k pi/64 + r with |r| <= pi/128; pi/64 in two 33-bit parts (exact
     # times |k| < 2^20) and the nearest double to the rest; sin(j pi/64), j = 0..127, as
     # double-doubles (cos(j pi/64) is the row j + 32).
