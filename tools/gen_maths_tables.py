@@ -8,6 +8,7 @@ read the same bits.
 Usage: gen_maths_tables.py OUTPUT_HEADER
 """
 import decimal
+import struct
 import sys
 from fractions import Fraction
 
@@ -226,6 +227,35 @@ def main():
     out.append("constexpr double atan_of_point[129][2] = {")
     for j in range(129):
         hi, lo = double_double(frac(atan_decimal(D(j) / 128))) if j else (0.0, 0.0)
+        out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
+    out.append("};")
+    # atan's first attempt: atan y = atan c + atan((a y - b)/(b y + a)) with the row
+    # {a, b, atan c as a double-double} chosen by the top bits of y: the sign and the
+    # exponent field and 4 bits of the fraction (16 rows an octave over [2^-8, 2^6)), b = c
+    # the middle of the row's interval and a = 1; below 2^-8 the row {1, 0, 0} (the series
+    # at 0), from 2^6 on {0, 1, pi/2} (atan y = pi/2 - atan(1/y)).
+    atan_fraction_bits = 4
+    atan_shift = 52 - atan_fraction_bits
+    low_field = struct.unpack("<Q", struct.pack("<d", 2.0 ** -8))[0] >> atan_shift
+    high_field = struct.unpack("<Q", struct.pack("<d", 2.0 ** 6))[0] >> atan_shift
+    out.append(f"constexpr int atan_row_shift = {atan_shift};")
+    out.append(f"constexpr int atan_first_field = {low_field - 1};  // the top bits of y below 2^-8, less one")
+    out.append(f"constexpr int atan_rows = {high_field - low_field + 2};")
+    out.append(f"alignas(32) constexpr double atan_reduction[{high_field - low_field + 2}][4] = {{")
+    out.append("    {0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0},")
+    half_pi_dec = pid / 2
+    for field in range(low_field, high_field):
+        middle = struct.unpack("<d", struct.pack("<Q", (field << atan_shift) | (1 << (atan_shift - 1))))[0]
+        c = D(Fraction(middle).numerator) / D(Fraction(middle).denominator)
+        value = atan_decimal(c) if middle <= 1 else half_pi_dec - atan_decimal(1 / c)
+        hi, lo = double_double(frac(value))
+        out.append(f"    {{0x1p+0, {hexf(middle)}, {hexf(hi)}, {hexf(lo)}}},")
+    out.append(f"    {{0x0p+0, 0x1p+0, {hexf(hpi[0])}, {hexf(hpi[1])}}},")
+    out.append("};")
+    # atan's series after the first term, (-1)^k/(2k + 1) for k = 1..8, as double-doubles.
+    out.append("constexpr double atan_series[8][2] = {")
+    for k in range(1, 9):
+        hi, lo = double_double(Fraction((-1) ** k, 2 * k + 1))
         out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
     out.append("};")
     # lgamma: the Taylor coefficients at 1 and at 2, (-1)^k zeta(k)/k and (-1)^k

@@ -1,20 +1,30 @@
-// atan and asin, correctly rounded: a fast path with the rounding test, the slow path
-// where it fails.
+// atan and asin, correctly rounded: a first attempt in double arithmetic with its
+// rounding test, a double-double evaluation where that test fails, and the slow path where
+// the second one fails too.
 //
-// Method: for y = |x| in [0, 1], j = round(128 y), c = j/128, atan y = atan c +
-// atan t with t = (y - c)/(1 + y c), |t| < 2^-8 (1 + 2^-40), atan c from a table of
-// double-doubles and atan t from its series to t^9 (truncation < 2^-83 of |t|); t is
-// formed as a double-double (y - c exact by Sterbenz or c = 0, the product y c exact,
-// the quotient to 2^-100). Above 1, atan y = pi/2 - atan(1/y), 1/y as a double-double.
-// asin x = atan(x / sqrt(1 - x^2)), 1 - x^2 = (1 - x)(1 + x) and its square root and
-// the quotient as double-doubles, to 2^-100 relative (atan's relative condition number
-// is below 1, so that this error stays 2^-100 in the result).
-//
-// Error bound: the series' double part t^3 (-1/3 + ...) < 2^-17.5 |t| carries at most
-// six roundings: < 2^-70 |t|; the table and the sums into h + l add < 2^-100. With
-// |atan y| >= |t| everywhere (j = 0: atan y = atan t) the relative error is < 2^-70 +
-// 2^-99; above 1 the subtraction from pi/2 >= 2 atan y keeps it relative. The test
-// takes 2^-69 |h|.
+// atan's first attempt. For y = |x| in [2^-27, 2^54) a row {a, b, A} of the table
+// (tables::atan_reduction, chosen by the top 16 bits of y) gives atan y = A + atan T with
+// T = (a y - b)/(b y + a):
+//  - y in [2^-8, 2^6): a = 1, b = c the middle of the row's interval (y and c share the
+//    exponent and the leading 4 bits of the fraction, |y - c| <= 2^-5 c), A = atan c;
+//    |T| <= 2^-5 c/(1 + (1 - 2^-5) c^2) < 2^-5.98, and |T| < 2^-5 c;
+//  - y < 2^-8: {1, 0, 0}, T = y; y >= 2^6: {0, 1, pi/2}, T = -1/y, |T| <= 2^-6.
+// The numerator a y - b is exact (Sterbenz, or a product by 0 or 1). The denominator
+// D = b y + a is held as d + dl (dl = D - d rounded, so within 2^-106 D); with r = 1/d
+// and q = n r (each rounded), e = n - q d (exact with a fused multiply-add, one rounding
+// of a quantity below 2^-51 |n| without) and tl = (e - q dl) r, q + tl is within 2^-99 |T|
+// of T (the neglected dl^2 and q - n/d times dl terms and the roundings of tl, < 2^-51
+// |T|, each < 2^-100 |T|).
+// atan T = q - q^3/3 + ... + q^11/11 (truncation < |T|^13/13 < 2^-81.4 |T|) + tl (1 - q^2)
+// (the next term of tl is < 2^-100 |T|). The part q^3 (-1/3 + ...) = P, |P| <= |q|^3/3,
+// carries five roundings (q^2, the coefficient 1/3, the last Horner step, q^3 and the
+// product): < 5.1 2^-53 |P|; the three sums of the low words round within 2^-53 of at most
+// |P| + 2^-52 |A + q| each, and the final two-sums are exact.
+// Relative to atan y: |q|^3 / atan y <= 2^-16 for the first row (y < 2^-8), at most
+// 2^-17.7 for the rows of [2^-8, 2^6) (|T|^3 <= 2^-15 c^3/(1 + c^2)^3 against atan y >=
+// 0.96 atan c) and 2^-18.6 for the last (atan y >= 1.55). So the error is below
+// (5.1 + 3)/3 2^-53 2^-16 + 2^-98 < 2^-67.5 of atan y; atan_quick_error = 2^-66 (the
+// rounding test fails in about 1 call in 5000).
 #include <cmath>
 
 #include "maths/double_double.h"
@@ -28,6 +38,10 @@ using namespace detail;
 
 namespace {
 
+constexpr std::uint64_t sign_bit = 0x8000000000000000ULL;
+constexpr double atan_quick_error = 0x1p-66;
+constexpr double atan_accurate_error = 0x1p-95;
+
 DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
     const double q = n.hi / d.hi;
     const DoubleDouble qd = two_product(q, d.hi);
@@ -36,6 +50,18 @@ DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
 }
 
 // atan y for y = yh + yl >= 0 (yh < 2^60), as a double-double.
+//
+// Method: for y = |x| in [0, 1], j = round(128 y), c = j/128, atan y = atan c +
+// atan t with t = (y - c)/(1 + y c), |t| < 2^-8 (1 + 2^-40), atan c from a table of
+// double-doubles and atan t from its series to t^9 (truncation < 2^-83 of |t|); t is
+// formed as a double-double (y - c exact by Sterbenz or c = 0, the product y c exact,
+// the quotient to 2^-100). Above 1, atan y = pi/2 - atan(1/y), 1/y as a double-double.
+//
+// Error bound: the series' double part t^3 (-1/3 + ...) < 2^-17.5 |t| carries at most
+// six roundings: < 2^-70 |t|; the table and the sums into h + l add < 2^-100. With
+// |atan y| >= |t| everywhere (j = 0: atan y = atan t) the relative error is < 2^-70 +
+// 2^-99; above 1 the subtraction from pi/2 >= 2 atan y keeps it relative. The test
+// takes 2^-69 |h|.
 DoubleDouble atan_of(DoubleDouble y) {
     namespace t = tables;
     bool inverted = false;
@@ -62,22 +88,110 @@ DoubleDouble atan_of(DoubleDouble y) {
     return v;
 }
 
+constexpr double asin_accurate_error = 0x1p-69;
+
 double abs_of(double v) { return v < 0 ? -v : v; }
+
+// b y + a as d + dl, dl the rounding error of d (rounded itself), for a in {0, 1} and
+// 0 <= b y < 2^13.
+DoubleDouble product_plus(double y, double b, double a) {
+#if defined(VLX_MATHS_FMA)
+    const double d = __builtin_fma(y, b, a);
+    return {d, __builtin_fma(y, b, a - d)};  // a - d is exact: d >= 1 where a = 1
+#else
+    const DoubleDouble p = two_product(y, b);
+    const DoubleDouble s = two_sum(a, p.hi);
+    return {s.hi, s.lo + p.lo};
+#endif
+}
+
+// n - q d for q within two units of n/d: exact with a fused multiply-add, rounded once
+// without (n less the product's head is exact by Sterbenz).
+double residual(double n, double q, double d) {
+#if defined(VLX_MATHS_FMA)
+    return __builtin_fma(-q, d, n);
+#else
+    const DoubleDouble p = two_product(q, d);
+    return (n - p.hi) - p.lo;
+#endif
+}
+
+// Double-double sum and product, for operands without cancellation between them: within
+// 2^-103 relative.
+DoubleDouble dd_add(DoubleDouble a, DoubleDouble b) {
+    const DoubleDouble s = two_sum(a.hi, b.hi);
+    return fast_two_sum(s.hi, s.lo + (a.lo + b.lo));
+}
+
+DoubleDouble dd_mul(DoubleDouble a, DoubleDouble b) {
+    const DoubleDouble p = two_product(a.hi, b.hi);
+    return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+}
+
+// atan y = row[2] + row[3] + atan(q + tl), for 2^-27 <= y < 2^54 (the header says how).
+struct AtanReduction {
+    const double* row;
+    double q, tl;
+};
+
+inline AtanReduction reduce_atan(double y) {
+    namespace t = tables;
+    std::int64_t i = static_cast<std::int64_t>(bits_of(y) >> t::atan_row_shift) - t::atan_first_field;
+    i = i < 0 ? 0 : i >= t::atan_rows ? t::atan_rows - 1 : i;
+    const double* row = t::atan_reduction[i];
+    const double n = y * row[0] - row[1];  // exact
+    const DoubleDouble d = product_plus(y, row[1], row[0]);
+    const double r = 1.0 / d.hi;
+    const double q = n * r;
+    return {row, q, mul_add(-q, d.lo, residual(n, q, d.hi)) * r};
+}
+
+// The second attempt: the same reduction, the series in double-double arithmetic; then
+// the slow path. Out of line, so that the first attempt stays a small leaf.
+[[gnu::noinline, gnu::cold]] double atan_accurate(double x) {
+    namespace t = tables;
+    const AtanReduction a = reduce_atan(abs_of(x));
+    const DoubleDouble tt = fast_two_sum(a.q, a.tl);
+    const DoubleDouble t2 = dd_mul(tt, tt);
+    DoubleDouble series = {t::atan_series[7][0], t::atan_series[7][1]};
+    for (int k = 6; k >= 0; --k) series = dd_add({t::atan_series[k][0], t::atan_series[k][1]}, dd_mul(t2, series));
+    const DoubleDouble tail = dd_mul(dd_mul(tt, t2), series);
+    const DoubleDouble v = dd_add(dd_add({a.row[2], a.row[3]}, tt), tail);
+    double out;
+    if (rounds_unambiguously(v.hi, v.lo, atan_accurate_error * v.hi, &out)) return x < 0 ? -out : out;
+    count_slow_path(Function::atan);
+    return atan_slow(x);
+}
+
+// |x| < 2^-27, |x| >= 2^54 or NaN.
+[[gnu::noinline, gnu::cold]] double atan_outside(double x) {
+    const double y = abs_of(x);
+    if (y < 0x1p-27) return x;  // atan x = x (1 - x^2/3 ...) rounds to x
+    if (x != x) return x + x;
+    return x < 0 ? -tables::half_pi[0] : tables::half_pi[0];  // pi/2 - 1/y rounds to it
+}
 
 }  // namespace
 
 double atan(double x) {
-    const double y = abs_of(x);
-    if (y < 0x1p-27) return x;  // atan x = x (1 - x^2/3 ...) rounds to x
-    if (!(y < 0x1p54)) {
-        if (x != x) return x + x;
-        return x < 0 ? -tables::half_pi[0] : tables::half_pi[0];  // pi/2 - 1/y rounds to it
-    }
-    const DoubleDouble v = atan_of({y, 0.0});
+    constexpr std::uint64_t low = 0x3e40000000000000ULL;   // 2^-27
+    constexpr std::uint64_t high = 0x4350000000000000ULL;  // 2^54
+    const std::uint64_t b = bits_of(x) & ~sign_bit;
+    if (b - low >= high - low) return atan_outside(x);
+    const AtanReduction a = reduce_atan(from_bits(b));
+    const double q = a.q, q2 = q * q;
+    const double p =
+        q * q2 *
+        mul_add(q2,
+                mul_add(q2, mul_add(q2, mul_add(q2, -0x1.745d1745d1746p-4, 0x1.c71c71c71c71cp-4), -0x1.2492492492492p-3),
+                        0x1.999999999999ap-3),
+                -0x1.5555555555555p-2);
+    const DoubleDouble s = fast_two_sum(a.row[2], q);
+    const DoubleDouble v = fast_two_sum(s.hi, s.lo + (a.row[3] + (mul_add(-a.tl, q2, a.tl) + p)));
     double out;
-    if (rounds_unambiguously(v.hi, v.lo, 0x1p-69 * v.hi, &out)) return x < 0 ? -out : out;
-    count_slow_path(Function::atan);
-    return atan_slow(x);
+    if (rounds_unambiguously(v.hi, v.lo, atan_quick_error * v.hi, &out))
+        return from_bits(bits_of(out) ^ (bits_of(x) & sign_bit));
+    return atan_accurate(x);
 }
 
 double asin(double x) {
@@ -98,7 +212,7 @@ double asin(double x) {
     const DoubleDouble root = fast_two_sum(s, ((d.hi - s2.hi) - s2.lo + d.lo) / (2.0 * s));
     const DoubleDouble v = atan_of(divide({y, 0.0}, root));
     double out;
-    if (rounds_unambiguously(v.hi, v.lo, 0x1p-69 * v.hi, &out)) return x < 0 ? -out : out;
+    if (rounds_unambiguously(v.hi, v.lo, asin_accurate_error * v.hi, &out)) return x < 0 ? -out : out;
     count_slow_path(Function::asin);
     return asin_slow(x);
 }
