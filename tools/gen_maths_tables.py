@@ -252,6 +252,62 @@ def main():
         out.append(f"    {{0x1p+0, {hexf(middle)}, {hexf(hi)}, {hexf(lo)}}},")
     out.append(f"    {{0x0p+0, 0x1p+0, {hexf(hpi[0])}, {hexf(hpi[1])}}},")
     out.append("};")
+    # asin's first attempt. Below 1/2: asin(c + h) = sum of q_k h^k at c = i/128, i = 0..64
+    # (|h| <= 2^-8), q_0 = asin c and q_1 = 1/sqrt(1 - c^2) as double-doubles, q_2..q_8 as
+    # doubles; asin' = g satisfies (1 - x^2) g' = x g, so that its coefficients at c follow
+    # (1 - c^2) (k + 1) g_(k+1) = (2k + 1) c g_k + k g_(k-1), and q_(k+1) = g_k/(k + 1).
+    # From 1/2 on: asin(1 - u) = pi/2 - sqrt(2u) S(u) with S(u) = sum of s_k u^k,
+    # s_k = (2k)!/(8^k k!^2 (2k + 1)) (asin's own series at sqrt(u/2)), taken at
+    # u0 = j/64, j = 0..32 (|h| <= 2^-7): S's coefficients there are sum over k of
+    # s_k binomial(k, m) u0^(k - m), the first two as double-doubles.
+    # Each row is checked here for what the bound in src/maths/atan_asin.cpp assumes: the
+    # terms past h^8 below 2^-68 of the value, and h^2 (q_2 + q_3 h + ...) below 2^-15.75 of
+    # asin(c - 2^-8) (below 1/2), below 2^-18 of S (from 1/2 on).
+    def asin_coefficients(c, count):
+        a = 1 - c * c
+        g = [1 / a.sqrt()]
+        for k in range(count):
+            g.append(((2 * k + 1) * c * g[k] + k * (g[k - 1] if k else 0)) / (a * (k + 1)))
+        return [atan_decimal(c / a.sqrt())] + [g[k] / (k + 1) for k in range(count)]
+
+    def s_coefficients(u0, count, terms=400):
+        s_series = []
+        ak = D(1)
+        for k in range(terms):
+            s_series.append(ak / D(2) ** k)
+            ak = ak * (2 * k + 1) ** 2 / ((2 * k + 2) * (2 * k + 3))
+        out_c = []
+        for m in range(count + 1):
+            total, binomial = D(0), 1
+            for k in range(m, terms):
+                total += s_series[k] * binomial * (u0 ** (k - m) if k > m else D(1))
+                binomial = binomial * (k + 1) // (k + 1 - m)
+            out_c.append(total)
+        return out_c
+
+    def asin_row(q, delta, smallest_value, square_part_limit):
+        tail = sum(q[k] * delta ** k for k in range(9, len(q)))
+        assert tail < D(2) ** -68 * smallest_value, "asin: the series past h^8 is too large"
+        square_part = sum(q[k] * delta ** k for k in range(2, len(q)))
+        assert square_part < square_part_limit * smallest_value, "asin: h^2 part too large"
+        q0, q1 = double_double(frac(q[0])), double_double(frac(q[1]))
+        rest = [hexf(nearest_double(frac(v))) for v in q[2:9]]
+        return "    {" + ", ".join([hexf(q0[0]), hexf(q0[1]), hexf(q1[0]), hexf(q1[1])] + rest + ["0x0p+0"]) + "},"
+
+    out.append("alignas(32) constexpr double asin_below_half[65][12] = {")
+    for i in range(65):
+        c = D(i) / 128
+        q = asin_coefficients(c, 30)
+        # At c = 0 both parts are largest against the value at h = 2^-8 (they hold y^3).
+        low_end = c - D(1) / 256
+        smallest = D(1) / 256 if i == 0 else atan_decimal(low_end / (1 - low_end * low_end).sqrt())
+        out.append(asin_row(q, D(1) / 256, smallest, D(2) ** D("-15.75")))
+    out.append("};")
+    out.append("alignas(32) constexpr double asin_from_half[33][12] = {")
+    for j in range(33):
+        q = s_coefficients(D(j) / 64, 30)
+        out.append(asin_row(q, D(1) / 128, D(1), D(2) ** -18))
+    out.append("};")
     # atan's series after the first term, (-1)^k/(2k + 1) for k = 1..8, as double-doubles.
     out.append("constexpr double atan_series[8][2] = {")
     for k in range(1, 9):

@@ -41,6 +41,7 @@ namespace {
 constexpr std::uint64_t sign_bit = 0x8000000000000000ULL;
 constexpr double atan_quick_error = 0x1p-66;
 constexpr double atan_accurate_error = 0x1p-95;
+constexpr double asin_quick_error = 0x1p-65;
 
 DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
     const double q = n.hi / d.hi;
@@ -171,6 +172,63 @@ inline AtanReduction reduce_atan(double y) {
     return x < 0 ? -tables::half_pi[0] : tables::half_pi[0];  // pi/2 - 1/y rounds to it
 }
 
+// The second attempt, asin x = atan(x / sqrt(1 - x^2)) in double-double, then the slow
+// path; for 2^-27 <= |x| < 1.
+[[gnu::noinline, gnu::cold]] double asin_accurate(double x) {
+    const double y = abs_of(x);
+    // 1 - y^2 = (1 - y)(1 + y); 1 - y is exact from y = 1/2 on, and error-free below.
+    const DoubleDouble one_minus = two_sum(1.0, -y);
+    const DoubleDouble one_plus = two_sum(1.0, y);
+    const DoubleDouble p = two_product(one_minus.hi, one_plus.hi);
+    const DoubleDouble d =
+        fast_two_sum(p.hi, p.lo + (one_minus.hi * one_plus.lo + one_minus.lo * one_plus.hi));
+    const double s = std::sqrt(d.hi);
+    const DoubleDouble s2 = two_square(s);
+    const DoubleDouble root = fast_two_sum(s, ((d.hi - s2.hi) - s2.lo + d.lo) / (2.0 * s));
+    const DoubleDouble v = atan_of(divide({y, 0.0}, root));
+    double out;
+    if (rounds_unambiguously(v.hi, v.lo, asin_accurate_error * v.hi, &out)) return x < 0 ? -out : out;
+    count_slow_path(Function::asin);
+    return asin_slow(x);
+}
+
+
+// |x| < 2^-27, |x| >= 1 or NaN.
+[[gnu::noinline, gnu::cold]] double asin_outside(double x) {
+    const double y = abs_of(x);
+    if (y < 0x1p-27) return x;  // asin x = x (1 + x^2/6 ...) rounds to x
+    if (y == 1.0) return x < 0 ? -tables::half_pi[0] : tables::half_pi[0];
+    return x != x ? x + x : NAN;
+}
+
+// q0 + q1 h + h^2 (q2 + q3 h + ... + q8 h^6) for a row {q0 (2), q1 (2), q2, ..., q8}, as
+// a head and an unnormalized low part. The part after h^2 as a polynomial in h^2 with
+// linear coefficients, for a shorter chain: (q2 + q3 h) + h^2 ((q4 + q5 h) + h^2 ((q6 +
+// q7 h) + h^2 q8)).
+[[gnu::always_inline]] inline DoubleDouble series_of_row(const double* q, double h) {
+    const double h2 = h * h;
+    const double high = mul_add(h2, q[10], mul_add(h, q[9], q[8]));
+    const double middle = mul_add(h2, high, mul_add(h, q[7], q[6]));
+    const double square_part = h2 * mul_add(h2, middle, mul_add(h, q[5], q[4]));
+    const DoubleDouble linear = two_product(h, q[2]);
+    const DoubleDouble head = fast_two_sum(q[0], linear.hi);
+    return {head.hi, (head.lo + (q[1] + mul_add(h, q[3], linear.lo))) + square_part};
+}
+
+// For v in [0, 1/2]: the row of v rounded to the nearest multiple of 1/steps (steps a
+// power of two), and v less that multiple (exact: Sterbenz, or the multiple is 0).
+// v steps + 1.5 2^52 rounds v steps to an integer in the low bits.
+struct Row {
+    int index;
+    double offset;
+};
+template <int steps>
+inline Row row_of(double v) {
+    constexpr double shift = 0x1.8p52;
+    const double shifted = mul_add(v, steps, shift);  // v steps is exact
+    return {static_cast<int>(bits_of(shifted) - bits_of(shift)), mul_add(shifted - shift, -1.0 / steps, v)};
+}
+
 }  // namespace
 
 double atan(double x) {
@@ -195,26 +253,34 @@ double atan(double x) {
 }
 
 double asin(double x) {
-    const double y = abs_of(x);
-    if (y < 0x1p-27) return x;  // asin x = x (1 + x^2/6 ...) rounds to x
-    if (!(y < 1.0)) {
-        if (y == 1.0) return x < 0 ? -tables::half_pi[0] : tables::half_pi[0];
-        return x != x ? x + x : NAN;
+    namespace t = tables;
+    constexpr std::uint64_t low = 0x3e40000000000000ULL;  // 2^-27
+    constexpr std::uint64_t one = 0x3ff0000000000000ULL;
+    constexpr std::uint64_t half = 0x3fe0000000000000ULL;
+    const std::uint64_t b = bits_of(x) & ~sign_bit;
+    if (b - low >= one - low) return asin_outside(x);
+    const double y = from_bits(b);
+    DoubleDouble v;
+    if (b < half) {
+        const Row i = row_of<128>(y);
+        v = series_of_row(t::asin_below_half[i.index], i.offset);
+    } else {
+        const double u = 1.0 - y;  // exact
+        const Row j = row_of<64>(u);
+        const DoubleDouble s = series_of_row(t::asin_from_half[j.index], j.offset);
+        // sqrt(2u) = root (1 + e/(2w)) to 2^-105, with w = 2u and e = w - root^2.
+        const double w = 2.0 * u;
+        const double half_inverse = 0.5 / w;  // beside the square root
+        const double root = std::sqrt(w);
+        const DoubleDouble f = two_product(root, s.hi);
+        const double f_lo = f.lo + mul_add(root, s.lo, f.hi * (residual(w, root, root) * half_inverse));
+        const DoubleDouble r = fast_two_sum(t::half_pi[0], -f.hi);
+        v = {r.hi, r.lo + (t::half_pi[1] - f_lo)};
     }
-    // 1 - y^2 = (1 - y)(1 + y); 1 - y is exact from y = 1/2 on, and error-free below.
-    const DoubleDouble one_minus = two_sum(1.0, -y);
-    const DoubleDouble one_plus = two_sum(1.0, y);
-    const DoubleDouble p = two_product(one_minus.hi, one_plus.hi);
-    const DoubleDouble d =
-        fast_two_sum(p.hi, p.lo + (one_minus.hi * one_plus.lo + one_minus.lo * one_plus.hi));
-    const double s = std::sqrt(d.hi);
-    const DoubleDouble s2 = two_square(s);
-    const DoubleDouble root = fast_two_sum(s, ((d.hi - s2.hi) - s2.lo + d.lo) / (2.0 * s));
-    const DoubleDouble v = atan_of(divide({y, 0.0}, root));
     double out;
-    if (rounds_unambiguously(v.hi, v.lo, asin_accurate_error * v.hi, &out)) return x < 0 ? -out : out;
-    count_slow_path(Function::asin);
-    return asin_slow(x);
+    if (rounds_unambiguously(v.hi, v.lo, asin_quick_error * v.hi, &out))
+        return from_bits(bits_of(out) ^ (bits_of(x) & sign_bit));
+    return asin_accurate(x);
 }
 
 }  // namespace vlx::maths::VLX_MATHS_VARIANT
