@@ -9,23 +9,49 @@
 //    exponent and the leading 4 bits of the fraction, |y - c| <= 2^-5 c), A = atan c;
 //    |T| <= 2^-5 c/(1 + (1 - 2^-5) c^2) < 2^-5.98, and |T| < 2^-5 c;
 //  - y < 2^-8: {1, 0, 0}, T = y; y >= 2^6: {0, 1, pi/2}, T = -1/y, |T| <= 2^-6.
-// The numerator a y - b is exact (Sterbenz, or a product by 0 or 1). The denominator
-// D = b y + a is held as d + dl (dl = D - d rounded, so within 2^-106 D); with r = 1/d
-// and q = n r (each rounded), e = n - q d (exact with a fused multiply-add, one rounding
-// of a quantity below 2^-51 |n| without) and tl = (e - q dl) r, q + tl is within 2^-99 |T|
-// of T (the neglected dl^2 and q - n/d times dl terms and the roundings of tl, < 2^-51
-// |T|, each < 2^-100 |T|).
-// atan T = q - q^3/3 + ... + q^11/11 (truncation < |T|^13/13 < 2^-81.4 |T|) + tl (1 - q^2)
-// (the next term of tl is < 2^-100 |T|). The part q^3 (-1/3 + ...) = P, |P| <= |q|^3/3,
-// carries five roundings (q^2, the coefficient 1/3, the last Horner step, q^3 and the
-// product): < 5.1 2^-53 |P|; the three sums of the low words round within 2^-53 of at most
-// |P| + 2^-52 |A + q| each, and the final two-sums are exact.
-// Relative to atan y: |q|^3 / atan y <= 2^-16 for the first row (y < 2^-8), at most
-// 2^-17.7 for the rows of [2^-8, 2^6) (|T|^3 <= 2^-15 c^3/(1 + c^2)^3 against atan y >=
-// 0.96 atan c) and 2^-18.6 for the last (atan y >= 1.55). So the error is below
-// (5.1 + 3)/3 2^-53 2^-16 + 2^-98 < 2^-67.5 of atan y; atan_quick_error = 2^-66 (the
-// rounding test fails in about 1 call in 5000).
+// The numerator n = a y - b is exact (Sterbenz, or a product by 0 or 1). The denominator
+// D = b y + a is held as d + dl (dl = D - d rounded, so within 2^-105 D); with r = 1/d
+// and q = n r (each rounded), e = n - q d (rounded at most once, a quantity below 2^-51
+// |n|) and tl = (e - q dl) r, q + tl is within 2^-100 |T| of T (the neglected terms
+// (q - n/d) dl/d and (dl/d)^2 and the roundings of tl, below 2^-51 |T|).
+// atan T = q - q^3/3 + ... - q^11/11 + tl (1 - q^2): the series' truncation is below
+// |T|^13/13 < 2^-75.4 |T|, tl's next term below 2^-74 |T|, both below 2^-78 of atan y.
+// The part P = q^3 (-1/3 + ...), |P| <= |q|^3/3, carries five roundings (q^2, the
+// coefficient 1/3, the last Horner step, q^3 and the product): < 5.1 2^-53 |P|; the three
+// sums of the low words round within 2^-53 of at most |P| + 2^-52 |A + q| each, and the
+// final two-sums are exact. Relative to atan y, |q|^3 is at most 2^-16 in the first row
+// (y < 2^-8), 2^-17.7 in those of [2^-8, 2^6) (|T| <= 2^-5 c/(1 + 0.97 c^2) against
+// atan y >= 0.96 atan c) and 2^-18.6 in the last (atan y >= 1.55). In all the error is
+// below (5.1 + 3)/3 2^-53 2^-16 + 2^-78 < 2^-67.5 of atan y; atan_quick_error = 2^-66
+// (the rounding test fails in about 1 call in 5500).
+// atan's second attempt: the same q + tl, the series to T^17 (truncation < 2^-107 |T|)
+// in double-double arithmetic (each operation within 2^-103): within 2^-98 of atan y;
+// atan_accurate_error = 2^-95.
+//
+// asin's first attempt, for y = |x| in [2^-27, 1):
+//  - y < 1/2: i = round(128 y), h = y - i/128 (exact, |h| <= 2^-8), asin y = q0 + q1 h +
+//    h^2 P(h), P = q2 + ... + q8 h^6, with the Taylor coefficients at i/128
+//    (tables::asin_below_half; the generator checks that the series past h^8 stays below
+//    2^-68 of asin y and |h^2 P| below 2^-15.75 of it). q1 h is split exactly
+//    (two_product), q0 + its head by fast_two_sum (|q0| >= 2^-7 > |q1 h|, or q0 = 0); the
+//    low words (< 2^-51 asin y) add within 2^-104. h^2 P carries six roundings of at most
+//    its size (1 + 2^-6) (h^2, P's last step and its coefficient q2, the rest of P, the
+//    product, the sum into the low part): < 6.1 2^-53 2^-15.75 asin y. In all < 2^-65.7.
+//  - y >= 1/2: u = 1 - y (exact), asin y = pi/2 - sqrt(2u) S(u), S(u) = s0 + s1 h + h^2 P(h)
+//    at j/64, j = round(64 u), |h| <= 2^-7 (tables::asin_from_half; past h^8 below 2^-68,
+//    |h^2 P| below 2^-18 of S): S within 6.1 2^-53 2^-18 + 2^-68 < 2^-67.1 of itself.
+//    With w = 2u, root = sqrt(w) rounded and e = w - root^2, sqrt(w) = root (1 + e/(2w))
+//    within 2^-105; root S = f is split exactly but for the products with S's low word and
+//    the correction (< 2^-70 f), and pi/2 - f by fast_two_sum. As f = pi/2 - asin y <=
+//    2 asin y (asin y >= pi/6), the error is below 2 (2^-67.1 + 2^-70) < 2^-65.9 of asin y.
+// The low part l stays unnormalized (|l| < 2^-15.7 h): the rounding test's l + err and
+// l - err round within 2^-53 (|l| + err) < 2^-68.6 h, which err covers as well:
+// asin_quick_error = 2^-65 (the test fails in about 1 call in 2900). asin's second
+// attempt is the double-double one of asin_accurate.
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "maths/double_double.h"
 #include "maths/maths.h"
@@ -50,7 +76,7 @@ DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
     return fast_two_sum(q, rest);
 }
 
-// atan y for y = yh + yl >= 0 (yh < 2^60), as a double-double.
+// atan y for y = yh + yl >= 0 (yh < 2^60), as a double-double: asin's second attempt.
 //
 // Method: for y = |x| in [0, 1], j = round(128 y), c = j/128, atan y = atan c +
 // atan t with t = (y - c)/(1 + y c), |t| < 2^-8 (1 + 2^-40), atan c from a table of
@@ -61,8 +87,8 @@ DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
 // Error bound: the series' double part t^3 (-1/3 + ...) < 2^-17.5 |t| carries at most
 // six roundings: < 2^-70 |t|; the table and the sums into h + l add < 2^-100. With
 // |atan y| >= |t| everywhere (j = 0: atan y = atan t) the relative error is < 2^-70 +
-// 2^-99; above 1 the subtraction from pi/2 >= 2 atan y keeps it relative. The test
-// takes 2^-69 |h|.
+// 2^-99; above 1 the subtraction from pi/2 >= 2 atan y keeps it relative:
+// asin_accurate_error = 2^-69.
 DoubleDouble atan_of(DoubleDouble y) {
     namespace t = tables;
     bool inverted = false;
@@ -106,8 +132,8 @@ DoubleDouble product_plus(double y, double b, double a) {
 #endif
 }
 
-// n - q d for q within two units of n/d: exact with a fused multiply-add, rounded once
-// without (n less the product's head is exact by Sterbenz).
+// n - q d for q within two units of n/d, rounded at most once (without fused
+// multiply-adds, n less the product's head is exact by Sterbenz).
 double residual(double n, double q, double d) {
 #if defined(VLX_MATHS_FMA)
     return __builtin_fma(-q, d, n);
@@ -215,6 +241,16 @@ inline AtanReduction reduce_atan(double y) {
     return {head.hi, (head.lo + (q[1] + mul_add(h, q[3], linear.lo))) + square_part};
 }
 
+// The correctly rounded square root of v >= 0, without std::sqrt's path for errno (which
+// would give the first attempt a stack frame).
+inline double square_root(double v) {
+#if defined(__SSE2__)
+    return _mm_cvtsd_f64(_mm_sqrt_sd(_mm_setzero_pd(), _mm_set_sd(v)));
+#else
+    return std::sqrt(v);
+#endif
+}
+
 // For v in [0, 1/2]: the row of v rounded to the nearest multiple of 1/steps (steps a
 // power of two), and v less that multiple (exact: Sterbenz, or the multiple is 0).
 // v steps + 1.5 2^52 rounds v steps to an integer in the low bits.
@@ -271,7 +307,7 @@ double asin(double x) {
         // sqrt(2u) = root (1 + e/(2w)) to 2^-105, with w = 2u and e = w - root^2.
         const double w = 2.0 * u;
         const double half_inverse = 0.5 / w;  // beside the square root
-        const double root = std::sqrt(w);
+        const double root = square_root(w);
         const DoubleDouble f = two_product(root, s.hi);
         const double f_lo = f.lo + mul_add(root, s.lo, f.hi * (residual(w, root, root) * half_inverse));
         const DoubleDouble r = fast_two_sum(t::half_pi[0], -f.hi);
