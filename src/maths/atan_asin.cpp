@@ -32,9 +32,9 @@
 //  - y < 1/2: i = round(128 y), h = y - i/128 (exact, |h| <= 2^-8), asin y = q0 + q1 h +
 //    h^2 P(h), P = q2 + ... + q8 h^6, with the Taylor coefficients at i/128
 //    (tables::asin_below_half; the generator checks that the series past h^8 stays below
-//    2^-68 of asin y and |h^2 P| below 2^-15.75 of it). q1 h is split exactly
-//    (two_product), q0 + its head by fast_two_sum (|q0| >= 2^-7 > |q1 h|, or q0 = 0); the
-//    low words (< 2^-51 asin y) add within 2^-104. h^2 P carries six roundings of at most
+//    2^-68 of asin y and |h^2 P| below 2^-15.75 of it). q0 + q1 h is formed as a head and
+//    its error, rounded once (|q1 h| <= q0/2, or q0 = 0); the low words (< 2^-51 asin y)
+//    add within 2^-104. h^2 P carries six roundings of at most
 //    its size (1 + 2^-6) (h^2, P's last step and its coefficient q2, the rest of P, the
 //    product, the sum into the low part): < 6.1 2^-53 2^-15.75 asin y. In all < 2^-65.7.
 //  - y >= 1/2: u = 1 - y (exact), asin y = pi/2 - sqrt(2u) S(u), S(u) = s0 + s1 h + h^2 P(h)
@@ -227,6 +227,18 @@ inline AtanReduction reduce_atan(double y) {
     return x != x ? x + x : NAN;
 }
 
+// a + h b as a head and its error (rounded once), for |h b| <= a/2 or a = 0.
+inline DoubleDouble sum_with_product(double a, double h, double b) {
+#if defined(VLX_MATHS_FMA)
+    const double s = __builtin_fma(h, b, a);
+    return {s, __builtin_fma(h, b, a - s)};  // s - a is exact (Sterbenz)
+#else
+    const DoubleDouble p = two_product(h, b);
+    const DoubleDouble s = fast_two_sum(a, p.hi);
+    return {s.hi, s.lo + p.lo};
+#endif
+}
+
 // q0 + q1 h + h^2 (q2 + q3 h + ... + q8 h^6) for a row {q0 (2), q1 (2), q2, ..., q8}, as
 // a head and an unnormalized low part. The part after h^2 as a polynomial in h^2 with
 // linear coefficients, for a shorter chain: (q2 + q3 h) + h^2 ((q4 + q5 h) + h^2 ((q6 +
@@ -236,9 +248,8 @@ inline AtanReduction reduce_atan(double y) {
     const double high = mul_add(h2, q[10], mul_add(h, q[9], q[8]));
     const double middle = mul_add(h2, high, mul_add(h, q[7], q[6]));
     const double square_part = h2 * mul_add(h2, middle, mul_add(h, q[5], q[4]));
-    const DoubleDouble linear = two_product(h, q[2]);
-    const DoubleDouble head = fast_two_sum(q[0], linear.hi);
-    return {head.hi, (head.lo + (q[1] + mul_add(h, q[3], linear.lo))) + square_part};
+    const DoubleDouble head = sum_with_product(q[0], h, q[2]);
+    return {head.hi, (head.lo + mul_add(h, q[3], q[1])) + square_part};
 }
 
 // The correctly rounded square root of v >= 0, without std::sqrt's path for errno (which
