@@ -321,8 +321,9 @@ double asin(double x) {
         const double root = square_root(w);
         const DoubleDouble f = two_product(root, s.hi);
         const double f_lo = f.lo + mul_add(root, s.lo, f.hi * (residual(w, root, root) * half_inverse));
-        const DoubleDouble r = fast_two_sum(t::half_pi[0], -f.hi);
-        v = {r.hi, r.lo + (t::half_pi[1] - f_lo)};
+        const double r = t::half_pi[0] - f.hi;  // and its error, exact: pi/2 > f.hi
+        const double r_lo = (t::half_pi[0] - r) - f.hi;
+        v = {r, r_lo + (t::half_pi[1] - f_lo)};
     }
     double out;
     if (rounds_unambiguously(v.hi, v.lo, asin_quick_error * v.hi, &out))
