@@ -34,9 +34,9 @@
 //    (tables::asin_below_half; the generator checks that the series past h^8 stays below
 //    2^-68 of asin y and |h^2 P| below 2^-15.75 of it). q0 + q1 h is formed as a head and
 //    its error, rounded once (|q1 h| <= q0/2, or q0 = 0); the low words (< 2^-51 asin y)
-//    add within 2^-104. h^2 P carries six roundings of at most
-//    its size (1 + 2^-6) (h^2, P's last step and its coefficient q2, the rest of P, the
-//    product, the sum into the low part): < 6.1 2^-53 2^-15.75 asin y. In all < 2^-65.7.
+//    add within 2^-104. h^2 P carries six roundings of at most its size (1 + 2^-6) (h^2,
+//    P's last step and its coefficient q2, the rest of P, the product, the sum into the
+//    low part): < 6.1 2^-53 2^-15.75 asin y. In all < 2^-65.7.
 //  - y >= 1/2: u = 1 - y (exact), asin y = pi/2 - sqrt(2u) S(u), S(u) = s0 + s1 h + h^2 P(h)
 //    at j/64, j = round(64 u), |h| <= 2^-7 (tables::asin_from_half; past h^8 below 2^-68,
 //    |h^2 P| below 2^-18 of S): S within 6.1 2^-53 2^-18 + 2^-68 < 2^-67.1 of itself.
@@ -120,7 +120,7 @@ constexpr double asin_accurate_error = 0x1p-69;
 double abs_of(double v) { return v < 0 ? -v : v; }
 
 // b y + a as d + dl, dl the rounding error of d (rounded itself), for a in {0, 1} and
-// 0 <= b y < 2^13.
+// b y >= 0.
 DoubleDouble product_plus(double y, double b, double a) {
 #if defined(VLX_MATHS_FMA)
     const double d = __builtin_fma(y, b, a);
@@ -285,6 +285,7 @@ double atan(double x) {
     if (b - low >= high - low) return atan_outside(x);
     const AtanReduction a = reduce_atan(from_bits(b));
     const double q = a.q, q2 = q * q;
+    // q^3 (-1/3 + q^2/5 - q^4/7 + q^6/9 - q^8/11)
     const double p =
         q * q2 *
         mul_add(q2,
@@ -312,7 +313,7 @@ double asin(double x) {
         const Row i = row_of<128>(y);
         v = series_of_row(t::asin_below_half[i.index], i.offset);
     } else {
-        const double u = 1.0 - y;  // exact
+        const double u = 1.0 - y;  // exact (Sterbenz)
         const Row j = row_of<64>(u);
         const DoubleDouble s = series_of_row(t::asin_from_half[j.index], j.offset);
         // sqrt(2u) = root (1 + e/(2w)) to 2^-105, with w = 2u and e = w - root^2.
