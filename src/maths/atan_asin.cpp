@@ -41,8 +41,8 @@
 //    at j/64, j = round(64 u), |h| <= 2^-7 (tables::asin_from_half; past h^8 below 2^-68,
 //    |h^2 P| below 2^-18 of S): S within 6.1 2^-53 2^-18 + 2^-68 < 2^-67.1 of itself.
 //    With w = 2u, root = sqrt(w) rounded and e = w - root^2, sqrt(w) = root (1 + e/(2w))
-//    within 2^-105; root S = f is split exactly but for the products with S's low word and
-//    the correction (< 2^-70 f), and pi/2 - f by fast_two_sum. As f = pi/2 - asin y <=
+//    within 2^-105; f = root S is root s.hi split exactly and root (s.lo + e s.hi/(2w))
+//    (< 2^-17 f, within 2^-70 f), and pi/2 - f is split exactly too. As f = pi/2 - asin y <=
 //    2 asin y (asin y >= pi/6), the error is below 2 (2^-67.1 + 2^-70) < 2^-65.9 of asin y.
 // The low part l stays unnormalized (|l| < 2^-15.7 h): the rounding test's l + err and
 // l - err round within 2^-53 (|l| + err) < 2^-68.6 h, which err covers as well:
@@ -318,10 +318,11 @@ double asin(double x) {
         const DoubleDouble s = series_of_row(t::asin_from_half[j.index], j.offset);
         // sqrt(2u) = root (1 + e/(2w)) to 2^-105, with w = 2u and e = w - root^2.
         const double w = 2.0 * u;
-        const double half_inverse = 0.5 / w;  // beside the square root
+        const double k = s.hi * (0.5 / w);  // beside the square root
         const double root = square_root(w);
         const DoubleDouble f = two_product(root, s.hi);
-        const double f_lo = f.lo + mul_add(root, s.lo, f.hi * (residual(w, root, root) * half_inverse));
+        // root S + root S e/(2w) = f + root (s.lo + e k)
+        const double f_lo = mul_add(root, mul_add(residual(w, root, root), k, s.lo), f.lo);
         const double r = t::half_pi[0] - f.hi;  // and its error, exact: pi/2 > f.hi
         const double r_lo = (t::half_pi[0] - r) - f.hi;
         v = {r, r_lo + (t::half_pi[1] - f_lo)};
