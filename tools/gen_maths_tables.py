@@ -223,12 +223,6 @@ def main():
     out.append("};")
     hpi = double_double(pi / 2)
     out.append(f"constexpr double half_pi[2] = {{{hexf(hpi[0])}, {hexf(hpi[1])}}};")
-    # atan: atan(j/128) for j = 0..128 as double-doubles.
-    out.append("constexpr double atan_of_point[129][2] = {")
-    for j in range(129):
-        hi, lo = double_double(frac(atan_decimal(D(j) / 128))) if j else (0.0, 0.0)
-        out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
-    out.append("};")
     # atan's first attempt: atan y = atan c + atan((a y - b)/(b y + a)) with the row
     # {a, b, atan c as a double-double} chosen by the top bits of y: the sign and the
     # exponent field and 4 bits of the fraction (16 rows an octave over [2^-8, 2^6)), b = c

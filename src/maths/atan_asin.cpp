@@ -46,8 +46,12 @@
 //    2 asin y (asin y >= pi/6), the error is below 2 (2^-67.1 + 2^-70) < 2^-65.9 of asin y.
 // The low part l stays unnormalized (|l| < 2^-15.7 h): the rounding test's l + err and
 // l - err round within 2^-53 (|l| + err) < 2^-68.6 h, which err covers as well:
-// asin_quick_error = 2^-65 (the test fails in about 1 call in 2900). asin's second
-// attempt is the double-double one of asin_accurate.
+// asin_quick_error = 2^-65 (the test fails in about 1 call in 2900).
+// asin's second attempt: z = x/sqrt(1 - x^2) as a double-double within 2^-100 (1 - x^2 =
+// (1 - x)(1 + x), its square root and the quotient each within 2^-104), atan z as in
+// atan's second attempt with zl/(1 + zh^2) for z's low word (the neglected terms below
+// 2^-104): within 2^-97 of asin x, atan's relative condition number being below 1;
+// asin_accurate_error = 2^-95.
 #include <cmath>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -68,6 +72,7 @@ constexpr std::uint64_t sign_bit = 0x8000000000000000ULL;
 constexpr double atan_quick_error = 0x1p-66;
 constexpr double atan_accurate_error = 0x1p-95;
 constexpr double asin_quick_error = 0x1p-65;
+constexpr double asin_accurate_error = 0x1p-95;
 
 DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
     const double q = n.hi / d.hi;
@@ -75,47 +80,6 @@ DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
     const double rest = (((n.hi - qd.hi) - qd.lo) + n.lo - q * d.lo) / d.hi;
     return fast_two_sum(q, rest);
 }
-
-// atan y for y = yh + yl >= 0 (yh < 2^60), as a double-double: asin's second attempt.
-//
-// Method: for y = |x| in [0, 1], j = round(128 y), c = j/128, atan y = atan c +
-// atan t with t = (y - c)/(1 + y c), |t| < 2^-8 (1 + 2^-40), atan c from a table of
-// double-doubles and atan t from its series to t^9 (truncation < 2^-83 of |t|); t is
-// formed as a double-double (y - c exact by Sterbenz or c = 0, the product y c exact,
-// the quotient to 2^-100). Above 1, atan y = pi/2 - atan(1/y), 1/y as a double-double.
-//
-// Error bound: the series' double part t^3 (-1/3 + ...) < 2^-17.5 |t| carries at most
-// six roundings: < 2^-70 |t|; the table and the sums into h + l add < 2^-100. With
-// |atan y| >= |t| everywhere (j = 0: atan y = atan t) the relative error is < 2^-70 +
-// 2^-99; above 1 the subtraction from pi/2 >= 2 atan y keeps it relative:
-// asin_accurate_error = 2^-69.
-DoubleDouble atan_of(DoubleDouble y) {
-    namespace t = tables;
-    bool inverted = false;
-    if (y.hi > 1.0) {
-        y = divide({1.0, 0.0}, y);
-        inverted = true;
-    }
-    const int j = static_cast<int>(y.hi * 128.0 + 0.5);
-    const double c = j / 128.0;
-    const DoubleDouble yc = two_product(y.hi, c);
-    const DoubleDouble num = fast_two_sum(y.hi - c, y.lo);  // y.hi - c is exact
-    const DoubleDouble den = fast_two_sum(1.0, yc.hi);
-    const DoubleDouble tt = divide(num, {den.hi, den.lo + (yc.lo + y.lo * c)});
-    const double th = tt.hi;
-    const double t2 = th * th;
-    const double tail =
-        th * t2 * (-0x1.5555555555555p-2 + t2 * (0.2 + t2 * (-0x1.2492492492492p-3 + t2 * 0x1.c71c71c71c71cp-4)));
-    const DoubleDouble a = fast_two_sum(t::atan_of_point[j][0], th);
-    DoubleDouble v = fast_two_sum(a.hi, a.lo + (t::atan_of_point[j][1] + (tt.lo * (1.0 - t2) + tail)));
-    if (inverted) {
-        const DoubleDouble w = fast_two_sum(t::half_pi[0], -v.hi);
-        v = fast_two_sum(w.hi, w.lo + (t::half_pi[1] - v.lo));
-    }
-    return v;
-}
-
-constexpr double asin_accurate_error = 0x1p-69;
 
 double abs_of(double v) { return v < 0 ? -v : v; }
 
@@ -173,17 +137,24 @@ inline AtanReduction reduce_atan(double y) {
     return {row, q, mul_add(-q, d.lo, residual(n, q, d.hi)) * r};
 }
 
-// The second attempt: the same reduction, the series in double-double arithmetic; then
-// the slow path. Out of line, so that the first attempt stays a small leaf.
-[[gnu::noinline, gnu::cold]] double atan_accurate(double x) {
+// atan(yh + yl) for yh in [2^-27, 2^54), |yl| <= 2^-52 yh: the reduction of the first
+// attempt, the series in double-double arithmetic, and yl/(1 + yh^2) for the low word.
+DoubleDouble atan_double_double(double yh, double yl) {
     namespace t = tables;
-    const AtanReduction a = reduce_atan(abs_of(x));
+    const AtanReduction a = reduce_atan(yh);
     const DoubleDouble tt = fast_two_sum(a.q, a.tl);
     const DoubleDouble t2 = dd_mul(tt, tt);
     DoubleDouble series = {t::atan_series[7][0], t::atan_series[7][1]};
     for (int k = 6; k >= 0; --k) series = dd_add({t::atan_series[k][0], t::atan_series[k][1]}, dd_mul(t2, series));
     const DoubleDouble tail = dd_mul(dd_mul(tt, t2), series);
     const DoubleDouble v = dd_add(dd_add({a.row[2], a.row[3]}, tt), tail);
+    return fast_two_sum(v.hi, v.lo + yl / mul_add(yh, yh, 1.0));
+}
+
+// The second attempts and the slow paths, out of line so that the first attempts stay
+// small leaves.
+[[gnu::noinline, gnu::cold]] double atan_accurate(double x) {
+    const DoubleDouble v = atan_double_double(abs_of(x), 0.0);
     double out;
     if (rounds_unambiguously(v.hi, v.lo, atan_accurate_error * v.hi, &out)) return x < 0 ? -out : out;
     count_slow_path(Function::atan);
@@ -198,8 +169,7 @@ inline AtanReduction reduce_atan(double y) {
     return x < 0 ? -tables::half_pi[0] : tables::half_pi[0];  // pi/2 - 1/y rounds to it
 }
 
-// The second attempt, asin x = atan(x / sqrt(1 - x^2)) in double-double, then the slow
-// path; for 2^-27 <= |x| < 1.
+// asin x = atan(x / sqrt(1 - x^2)) with the quotient in double-double, for 2^-27 <= |x| < 1.
 [[gnu::noinline, gnu::cold]] double asin_accurate(double x) {
     const double y = abs_of(x);
     // 1 - y^2 = (1 - y)(1 + y); 1 - y is exact from y = 1/2 on, and error-free below.
@@ -211,7 +181,8 @@ inline AtanReduction reduce_atan(double y) {
     const double s = std::sqrt(d.hi);
     const DoubleDouble s2 = two_square(s);
     const DoubleDouble root = fast_two_sum(s, ((d.hi - s2.hi) - s2.lo + d.lo) / (2.0 * s));
-    const DoubleDouble v = atan_of(divide({y, 0.0}, root));
+    const DoubleDouble z = divide({y, 0.0}, root);
+    const DoubleDouble v = atan_double_double(z.hi, z.lo);
     double out;
     if (rounds_unambiguously(v.hi, v.lo, asin_accurate_error * v.hi, &out)) return x < 0 ? -out : out;
     count_slow_path(Function::asin);
