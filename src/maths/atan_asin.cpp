@@ -74,6 +74,7 @@ constexpr double atan_accurate_error = 0x1p-95;
 constexpr double asin_quick_error = 0x1p-65;
 constexpr double asin_accurate_error = 0x1p-95;
 
+// n/d as a double-double, within 2^-104 relative.
 DoubleDouble divide(DoubleDouble n, DoubleDouble d) {
     const double q = n.hi / d.hi;
     const DoubleDouble qd = two_product(q, d.hi);
@@ -188,7 +189,6 @@ DoubleDouble atan_double_double(double yh, double yl) {
     count_slow_path(Function::asin);
     return asin_slow(x);
 }
-
 
 // |x| < 2^-27, |x| >= 1 or NaN.
 [[gnu::noinline, gnu::cold]] double asin_outside(double x) {
