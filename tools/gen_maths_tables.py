@@ -244,10 +244,30 @@ def main():
     out.append("    " + ", ".join(hexf(nearest_double((frac(zetas[k]) - 1) * (-1) ** k / k)) for k in range(2, 32)) + "};")
     half_log = double_double(frac((2 * pid).ln()) / 2)
     out.append(f"constexpr double half_log_two_pi[2] = {{{hexf(half_log[0])}, {hexf(half_log[1])}}};")
-    out.append("constexpr double stirling[8] = {")
-    out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 9)) + "};")
+    out.append("constexpr double stirling[11] = {")
+    out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 12)) + "};")
+    # The same coefficients exactly, numerator and denominator, for the wide evaluation.
+    out.append("constexpr long long stirling_exact[13][2] = {")
+    for k in range(1, 14):
+        c = bern[2 * k] / (2 * k * (2 * k - 1))
+        out.append(f"    {{{c.numerator}, {c.denominator}}},")
+    out.append("};")
     ipi = double_double(pi)
     out.append(f"constexpr double pi[2] = {{{hexf(ipi[0])}, {hexf(ipi[1])}}};")
+    # log(2 pi)/2 - 1/2, the constant of Stirling's series written with (x - 1/2)(log x - 1);
+    # log pi; (-1)^k / (2k + 1)!, k = 0..13, the series of sin, as double-doubles.
+    sc = double_double(frac((2 * pid).ln()) / 2 - Fraction(1, 2))
+    out.append(f"constexpr double stirling_constant[2] = {{{hexf(sc[0])}, {hexf(sc[1])}}};")
+    lp = double_double(frac(pid.ln()))
+    out.append(f"constexpr double log_pi[2] = {{{hexf(lp[0])}, {hexf(lp[1])}}};")
+    out.append("constexpr double sine_series[14][2] = {")
+    factorial = 1
+    for k in range(14):
+        if k:
+            factorial *= (2 * k) * (2 * k + 1)
+        hi, lo = double_double(Fraction((-1) ** k, factorial))
+        out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
+    out.append("};")
     # erfc: at the centres c = 1/2 + k/32, k = 0..144, erfc(c) and 2/sqrt(pi) exp(-c^2) as
     # double-doubles; 2/sqrt(pi) as a double-double.
     with decimal.localcontext() as context:

@@ -1,18 +1,24 @@
-// log|Gamma(x)|, within a unit in the last place for x > 0 (0.566 measured
-// against MPFR; see tests/maths), exact at 1 and 2, and correctly rounded at the
-// integers 3 to 23, where it is the log of the factorial, an exact double.
+// log|Gamma(x)|, within a unit in the last place for every argument (measured against
+// MPFR: 0.55 ulp for x > 0, 0.52 on the negative axis, the zeros of lgamma included; see
+// tests/maths), exact at 1 and 2, and correctly rounded at the integers 3 to 23, where it
+// is the log of the factorial, an exact double. Not correctly rounded: no rounding test.
 //
-// Method: x >= 12, Stirling's series (x - 1/2) log x - x + log(2 pi)/2 + sum of
-// B_2k / (2k (2k-1) x^(2k-1)) for k <= 8 (cut below 2^-75 of the result), the log a
-// double-double (log_core.h) and the first term of the sum 1/(12x) one as well: an
-// absolute error below 2^-66 |result|. |x - 1| or |x - 2| < 1/5: the Taylor series at 1 or
-// 2 (to t^31, cut below 2^-71 of the result), its linear and quadratic terms as
-// double-doubles. Else on
-// (0, 12): lgamma(x + n) - log(x (x+1) ... (x+n-1)) with x + n >= 12, the product a
-// double-double; |lgamma| >= 0.1 there, so that the absolute error of both parts stays
-// below 2^-60 relative. x < 0: the reflection log(pi / |x sin(pi x)|) - lgamma(-x), whose
-// relative error grows without bound near the zeros of lgamma on the negative axis.
+// Methods:
+//  - 12 <= x < 2^52: Stirling's series written as (x - 1/2)(log x - 1) + (log(2 pi) - 1)/2
+//    + sum of B_2k / (2k (2k-1) x^(2k-1)), in double arithmetic but for the product of
+//    (x - 1/2) and log x - 1, a double-double (stirling_quick; relative error 2^-61.2);
+//  - |x - 1| or |x - 2| < 1/5: the Taylor series at 1 or 2 (to t^31, cut below 2^-71 of
+//    the result), its linear and quadratic terms as double-doubles;
+//  - else on (0, 12): lgamma(x + n) - log(x (x+1) ... (x+n-1)) with x + n in [12, 13), the
+//    product a double-double (shifted_up; absolute error 2^-68); |lgamma| >= 0.07 there;
+//  - x < 0: the reflection log pi - log|x sin(pi x)| - lgamma(-x) in double-doubles, with
+//    an error bound of its own (absolute, about 2^-68 |lgamma(-x)|); where the result is
+//    too small for that bound to settle it to 2^-59 relative (near the zeros of lgamma,
+//    two in every (-n-1, -n) from n = 2 on), the same formula in binary floating point of
+//    256 bits (lgamma_wide).
+#include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
+#include <cstdint>
 
 #include "maths/double_double.h"
 #include "maths/log_core.h"
@@ -33,8 +39,62 @@ DoubleDouble log_of(DoubleDouble v) {
     return fast_two_sum(l.hi, l.lo + v.lo / v.hi);
 }
 
-// Stirling's series for x >= 12, as a double-double.
-DoubleDouble stirling(double x) {
+// lgamma(x) for 12 <= x < 2^52 as hi + lo (not normalized), in double arithmetic but for
+// the leading product.
+//
+// log x = e ln2 + T + log1p(r) from log_reduce (|r| < 2^-8.76, r = rh + rl exactly, the
+// table T a double-double); L = log x - 1 = (e ln2_head - 1 + T_hi + rh) + lo, the first
+// part by exact sums (e ln2_head - 1 has at most 48 bits and is >= 1.07 > |T_hi|, so
+// that both sums are Dekker's), lo = the sums' errors + e ln2_tail + T_lo + rl + q with
+// q = log1p(rh) - rh to r^7. Then lgamma = (x - 1/2) L + C + S, x - 1/2 exact (x < 2^52),
+// its product with the head of L exact (two_product), C = (log(2 pi) - 1)/2 a
+// double-double and S the series in 1/x.
+//
+// Error bound, relative to lgamma(x) >= 17.5 (>= 1.448 (x - 1/2), as L >= log 12 - 1):
+//  - L, absolutely: truncation after r^7, |r|^8/8 (1 + 2^-8) < 2^-73; q = r^2 (...) <
+//    2^-18.5 with three roundings that matter, < 2^-69.9; rl rh left out, < 2^-70.5; the
+//    five sums of lo (< 2^-18.4 + 2^-41 L), < 2^-68.7 (+ 2^-91 L); ln2_tail and the table
+//    to 2^-90: in all < 2^-67.5, or 2^-68 relative to L >= 1.48;
+//  - (x - 1/2) lo rounds within 2^-53 (x - 1/2) 2^-18.4: < 2^-71.9 relative;
+//  - S = (1/x)(1/12 - ...) < 1/144: 1/x, 1/x^2, the sum and the product round, with the
+//    coefficient 1/12, within 3.6 2^-53 of S: < 2^-58.3 absolutely, 2^-62.4 relative;
+//    the series cut after k = 8, below the first term left out, 2^-63.4 at x = 12: < 2^-67.5;
+//  - the four sums of the low part (< 2^-52 lgamma + 2^-18.4 (x - 1/2) + 0.0075): < 2^-62.2.
+// In all < 2^-61.2 relative (0.004 ulp beyond the final rounding).
+constexpr double stirling_quick_error = 0x1p-61;
+
+inline DoubleDouble stirling_quick(double x) {
+    namespace t = tables;
+    const LogReduction v = log_reduce(x);
+    const double rh = v.rh;
+    const double q =
+        rh * rh *
+        (-0.5 + rh * (0x1.5555555555555p-2 +
+                      rh * (-0.25 + rh * (0.2 + rh * (-0x1.5555555555555p-3 + rh * 0x1.2492492492492p-3)))));
+    const DoubleDouble s = fast_two_sum(v.e * t::ln2_head - 1.0, v.table_hi);
+    const DoubleDouble u = fast_two_sum(s.hi, rh);
+    const double log_lo = (s.lo + u.lo) + ((v.e * t::ln2_tail + v.table_lo) + (v.rl + q));
+    const double half_less = x - 0.5;
+    const DoubleDouble p = two_product(half_less, u.hi);
+    const double inverse = 1.0 / x;
+    const double i2 = inverse * inverse;
+    const double series =
+        inverse *
+        (t::stirling[0] +
+         i2 * (t::stirling[1] +
+               i2 * (t::stirling[2] +
+                     i2 * (t::stirling[3] +
+                           i2 * (t::stirling[4] + i2 * (t::stirling[5] + i2 * (t::stirling[6] + i2 * t::stirling[7])))))));
+    const DoubleDouble w = fast_two_sum(p.hi, t::stirling_constant[0]);
+    return {w.hi, w.lo + (((p.lo + half_less * log_lo) + t::stirling_constant[1]) + series)};
+}
+
+// Stirling's series for 12 <= x < 13 as a double-double, with an absolute error below
+// 2^-69: the log a double-double (log_core_accurate, 2^-78 relative: 2^-73 after the
+// product with x - 1/2), 1/x as a double-double and the first term 1/(12x) as one as
+// well (1/12 a double-double too); the other terms, < 2^-19.2, in double (seven roundings and the three of 1/x^3,
+// < 2^-69.3), cut after k = 11 below 2^-75.
+DoubleDouble stirling_accurate(double x) {
     namespace t = tables;
     const DoubleDouble l = log_core_accurate(x);
     // (x - 1/2) log x - x
@@ -42,17 +102,18 @@ DoubleDouble stirling(double x) {
     const DoubleDouble a = two_sum(xl.hi, -x);
     const DoubleDouble b = two_sum(a.hi, -0.5 * l.hi);
     const double inverse = 1.0 / x;
-    const double inverse_lo = (1.0 - two_product(inverse, x).hi - two_product(inverse, x).lo) / x;
+    const DoubleDouble ix = two_product(inverse, x);
+    const double inverse_lo = (1.0 - ix.hi - ix.lo) / x;
     const double i2 = inverse * inverse;
-    const double series_tail =
-        inverse * i2 *
-        (t::stirling[1] +
-         i2 * (t::stirling[2] + i2 * (t::stirling[3] + i2 * (t::stirling[4] + i2 * (t::stirling[5] + i2 * (t::stirling[6] + i2 * t::stirling[7]))))));
-    const DoubleDouble first = two_product(inverse, t::stirling[0]);
+    double tail = t::stirling[10];
+    for (int k = 9; k >= 1; --k) tail = t::stirling[k] + i2 * tail;
+    const double series_tail = inverse * i2 * tail;
+    const double twelfth = 0.5 * t::one_sixth[0], twelfth_lo = 0.5 * t::one_sixth[1];  // 1/12
+    const DoubleDouble first = two_product(inverse, twelfth);
     const DoubleDouble c = two_sum(b.hi, t::half_log_two_pi[0]);
     const DoubleDouble d = two_sum(c.hi, first.hi);
     const double lo = (xl.lo + x * l.lo) + a.lo + (b.lo - 0.5 * l.lo) + (c.lo + t::half_log_two_pi[1]) + d.lo +
-                      (first.lo + inverse_lo * t::stirling[0]) + series_tail;
+                      (first.lo + (inverse_lo * twelfth + inverse * twelfth_lo)) + series_tail;
     return fast_two_sum(d.hi, lo);
 }
 
@@ -71,36 +132,14 @@ double taylor(double t, const double* linear, double sign, const double* coeffic
                      square.hi * t * rest);
 }
 
-// lgamma for x > 0.
-double lgamma_positive(double x) {
-    namespace t = tables;
-    if (x >= 12.0) {
-        if (x <= 23.0 && x == static_cast<double>(static_cast<int>(x))) {
-            double factorial = 1.0;
-            for (int i = 2; i < static_cast<int>(x); ++i) factorial *= i;  // exact to 22!
-            return maths::log(factorial);
-        }
-        if (x > 0x1p900) {  // x (log x - 1) - log(x)/2, the rest below 2^-900
-            const DoubleDouble l = log_core_accurate(x);
-            const DoubleDouble m = fast_two_sum(l.hi - 1.0, l.lo);  // l.hi - 1 is exact
-            const double scaled = x * 0x1p-200;                     // keeps the split finite
-            const DoubleDouble p = two_product(scaled, m.hi);
-            return (p.hi + (p.lo + scaled * m.lo - 0.5 * 0x1p-200 * l.hi)) * 0x1p200;
-        }
-        const DoubleDouble s = stirling(x);
-        return s.hi + s.lo;
-    }
-    if (x == 1.0 || x == 2.0) return 0.0;
-    if (x == static_cast<double>(static_cast<int>(x))) {
-        double factorial = 1.0;
-        for (int i = 2; i < static_cast<int>(x); ++i) factorial *= i;
-        return maths::log(factorial);
-    }
-    if (abs_of(x - 1.0) < 0.2) return taylor(x - 1.0, t::euler_gamma, -1.0, t::lgamma_at_one) ;
-    if (abs_of(x - 2.0) < 0.2) return taylor(x - 2.0, t::one_minus_euler_gamma, 1.0, t::lgamma_at_two);
-    if (x < 0x1p-60) return -maths::log(x);  // lgamma x = -log x - gamma x + ...
-    // lgamma(x) = lgamma(x + n) - log(x (x + 1) ... (x + n - 1)), each x + i exact as a
-    // double-double, and lgamma(s + ds) = lgamma(s) + ds (log s - 1/(2s)) to 2^-100.
+// lgamma(x) = lgamma(x + n) - log(x (x + 1) ... (x + n - 1)) for 2^-60 <= x < 12, x + n in
+// [12, 13), as a double-double with an absolute error below 2^-68: each x + i exact as a
+// double-double, the product one (relative error 2^-100, its log 2^-73), lgamma(x + n)
+// from stirling_accurate (2^-69) at s, the double nearest x + n, and lgamma(s + ds) =
+// lgamma(s) + ds (log s - 1/(2s) - 1/(12 s^2)), |ds| <= 2^-50, to 2^-71.
+constexpr double shifted_up_error = 0x1p-68;
+
+DoubleDouble shifted_up(double x) {
     DoubleDouble product{x, 0.0};
     int n = 1;
     for (; x + n < 12.0; ++n) {
@@ -109,39 +148,147 @@ double lgamma_positive(double x) {
         product = fast_two_sum(p.hi, p.lo + (product.lo * factor.hi + product.hi * factor.lo));
     }
     const DoubleDouble shifted = two_sum(x, n);
-    const DoubleDouble s = stirling(shifted.hi);
-    const double slope = log_core_accurate(shifted.hi).hi - 0.5 / shifted.hi;
+    const DoubleDouble s = stirling_accurate(shifted.hi);
+    const double inverse = 1.0 / shifted.hi;
+    const double slope = log_core_accurate(shifted.hi).hi - inverse * (0.5 + inverse * (1.0 / 12));
     const DoubleDouble l = log_of(product);
     const DoubleDouble d = two_sum(s.hi, -l.hi);
-    return d.hi + (d.lo + (s.lo - l.lo + shifted.lo * slope));
+    return {d.hi, d.lo + (s.lo - l.lo + shifted.lo * slope)};
 }
 
-}  // namespace
+double log_factorial_of_predecessor(double x) {  // log((x - 1)!), x an integer <= 23
+    double factorial = 1.0;
+    for (int i = 2; i < static_cast<int>(x); ++i) factorial *= i;  // exact to 22!
+    return maths::log(factorial);
+}
 
-double lgamma(double x) {
+// lgamma for x > 0 but 23 < x < 2^52 (the caller's).
+double lgamma_positive(double x) {
+    namespace t = tables;
+    if (x >= 12.0) {
+        if (x <= 23.0 && x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
+        if (x >= 0x1p52) {  // x (log x - 1) - log(x)/2 + log(2 pi)/2, the rest below 2^-55 of an ulp
+            const DoubleDouble l = log_core_accurate(x);
+            const DoubleDouble m = fast_two_sum(l.hi - 1.0, l.lo);  // l.hi - 1 is exact
+            const double scaled = x * 0x1p-200;                     // keeps the split finite
+            const DoubleDouble p = two_product(scaled, m.hi);
+            return (p.hi + (p.lo + scaled * m.lo + 0x1p-200 * (t::half_log_two_pi[0] - 0.5 * l.hi))) * 0x1p200;
+        }
+        const DoubleDouble s = stirling_quick(x);
+        return s.hi + s.lo;
+    }
+    if (x == 1.0 || x == 2.0) return 0.0;
+    if (x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
+    if (abs_of(x - 1.0) < 0.2) return taylor(x - 1.0, t::euler_gamma, -1.0, t::lgamma_at_one);
+    if (abs_of(x - 2.0) < 0.2) return taylor(x - 2.0, t::one_minus_euler_gamma, 1.0, t::lgamma_at_two);
+    if (x < 0x1p-60) return -maths::log(x);  // lgamma x = -log x - gamma x + ...
+    const DoubleDouble s = shifted_up(x);
+    return s.hi + s.lo;
+}
+
+// sin(pi f) for 0 < f <= 1/2 as a double-double, to 2^-82 relative: the series of sin at
+// z = pi f (|z| <= pi/2) to z^27 (the first term left out, z^29/29!, < 2^-84 of the
+// result), by Horner's scheme in double-double arithmetic (each step within 2^-103).
+DoubleDouble sin_pi(double f) {
+    namespace t = tables;
+    const auto multiply = [](DoubleDouble a, DoubleDouble b) {
+        const DoubleDouble p = two_product(a.hi, b.hi);
+        return fast_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
+    };
+    const DoubleDouble p = two_product(t::pi[0], f);
+    const DoubleDouble z = fast_two_sum(p.hi, p.lo + t::pi[1] * f);
+    const DoubleDouble z2 = multiply(z, z);
+    DoubleDouble sum{t::sine_series[13][0], t::sine_series[13][1]};
+    for (int k = 12; k >= 0; --k) {
+        const DoubleDouble m = multiply(sum, z2);
+        const DoubleDouble s = two_sum(t::sine_series[k][0], m.hi);
+        sum = fast_two_sum(s.hi, s.lo + (t::sine_series[k][1] + m.lo));
+    }
+    return multiply(sum, z);
+}
+
+namespace mp = boost::multiprecision;
+using Wide = mp::number<mp::cpp_bin_float<256, mp::digit_base_2>, mp::et_off>;
+
+// lgamma for x < 0, not an integer, in 256-bit binary floating point: the reflection, with
+// lgamma(y) for y = -x from Stirling's series at y + n >= 64 (cut after k = 13, below
+// 2^-147) less the log of the product y (y + 1) ... (y + n - 1). An absolute error
+// below 2^-140, against results that are no smaller than 2^-80 at any double.
+[[gnu::noinline, gnu::cold]] double lgamma_wide(double x) {
+    static const Wide pi = 4 * mp::atan(Wide(1));
+    static const Wide half_log_two_pi = mp::log(2 * pi) / 2;
+    const Wide y = -Wide(x);
+    Wide z = y, product = 1;
+    while (z < 64) {
+        product *= z;
+        z += 1;
+    }
+    const Wide inverse = 1 / z, i2 = inverse * inverse;
+    Wide series = 0;
+    for (int k = 12; k >= 0; --k)
+        series = Wide(tables::stirling_exact[k][0]) / tables::stirling_exact[k][1] + i2 * series;
+    const Wide log_gamma_y = (z - 0.5) * mp::log(z) - z + half_log_two_pi + inverse * series - mp::log(product);
+    const double yd = -x;
+    double f = yd - static_cast<double>(static_cast<long long>(yd + 0.5));  // exact, |f| <= 1/2
+    f = f < 0 ? -f : f;
+    const Wide result = mp::log(pi) - mp::log(y * mp::sin(pi * f)) - log_gamma_y;
+    return result.convert_to<double>();
+}
+
+// lgamma for x < 0, not an integer, 2^-60 <= -x < 2^52: the reflection
+// Gamma(x) Gamma(1 - x) = pi / sin(pi x), with Gamma(1 - x) = y Gamma(y) for y = -x:
+// lgamma(x) = log pi - log|y sin(pi y)| - lgamma(y).
+double lgamma_negative(double x) {
+    namespace t = tables;
+    const double y = -x;
+    // sin(pi y) = +-sin(pi f), f the distance from y to the nearest integer (exact).
+    double f = y - static_cast<double>(static_cast<long long>(y + 0.5));
+    f = f < 0 ? -f : f;
+    const DoubleDouble sine = sin_pi(f);
+    const DoubleDouble p = two_product(y, sine.hi);
+    const DoubleDouble ys = fast_two_sum(p.hi, p.lo + y * sine.lo);
+    const DoubleDouble log_ys = log_of(ys);
+    // lgamma(y) and its absolute error bound.
+    DoubleDouble rest;
+    double rest_error;
+    if (y < 12.0) {
+        rest = shifted_up(y);
+        rest_error = shifted_up_error;
+    } else {
+        rest = stirling_quick(y);
+        rest_error = stirling_quick_error * abs_of(rest.hi);
+    }
+    const DoubleDouble a = two_sum(t::log_pi[0], -log_ys.hi);
+    const DoubleDouble b = two_sum(a.hi, -rest.hi);
+    const double result = b.hi + (b.lo + a.lo + (t::log_pi[1] - log_ys.lo - rest.lo));
+    // The log within 2^-78 of itself (log_core_accurate) and 2^-81 (the relative error of
+    // y sin(pi y)); the sums within 2^-100 of the size of their terms.
+    const double log_size = abs_of(log_ys.hi);
+    const double error = 0x1p-78 * log_size + 0x1p-81 + rest_error + 0x1p-100 * (log_size + abs_of(rest.hi) + 2.0);
+    if (error <= 0x1p-59 * abs_of(result)) return result;
+    return lgamma_wide(x);
+}
+
+[[gnu::noinline]] double lgamma_rest(double x) {
     if (x != x) return x + x;
     if (x == INFINITY || x == -INFINITY) return INFINITY;
     if (x > 0) return lgamma_positive(x);
     if (x == 0) return INFINITY;
     if (x <= -0x1p52 || x == static_cast<double>(static_cast<long long>(x))) return INFINITY;  // poles
-    // Reflection: Gamma(x) Gamma(1 - x) = pi / sin(pi x), so that
-    // lgamma(x) = log(pi / |sin(pi x)|) - lgamma(1 - x) = log pi - log|x sin(pi x)| - lgamma(-x).
-    const double y = -x;
-    if (y < 0x1p-60) return -maths::log(y);  // lgamma x = -log|x| + gamma x + ...
-    // sin(pi y) from y reduced to [-1/2, 1/2] (exactly: y - round(y) and its reflection).
-    const double nearest = static_cast<double>(static_cast<long long>(y + 0.5));
-    double f = y - nearest;  // in [-1/2, 1/2]
-    f = f < 0 ? -f : f;
-    const DoubleDouble pf = two_product(tables::pi[0], f);
-    const double angle_lo = pf.lo + tables::pi[1] * f;
-    const double sine = maths::sin(pf.hi) + angle_lo * maths::cos(pf.hi);
-    const DoubleDouble ys = two_product(y, sine);
-    const DoubleDouble log_ys = log_of(ys);
-    const DoubleDouble log_pi = log_of({tables::pi[0], tables::pi[1]});
-    const double rest = lgamma_positive(y);
-    const DoubleDouble a = two_sum(log_pi.hi, -log_ys.hi);
-    const DoubleDouble b = two_sum(a.hi, -rest);
-    return b.hi + (b.lo + a.lo + (log_pi.lo - log_ys.lo));
+    if (x > -0x1p-60) return -maths::log(-x);  // lgamma x = -log|x| + gamma x + ...
+    return lgamma_negative(x);
+}
+
+}  // namespace
+
+double lgamma(double x) {
+    // 23 < x < 2^52 by one comparison of the bit patterns (negative x and NaN compare high).
+    constexpr std::uint64_t low = 0x4037000000000001ULL;  // the double after 23
+    if (bits_of(x) - low < bits_of(0x1p52) - low) {
+        const DoubleDouble s = stirling_quick(x);
+        return s.hi + s.lo;
+    }
+    return lgamma_rest(x);
 }
 
 }  // namespace vlx::maths
