@@ -39,6 +39,9 @@ DoubleDouble log_of(DoubleDouble v) {
     return fast_two_sum(l.hi, l.lo + v.lo / v.hi);
 }
 
+// v with all but its leading 26 bits cleared (products of two such are exact).
+inline double head_of(double v) { return from_bits(bits_of(v) & 0xfffffffff8000000ULL); }
+
 // lgamma(x) for 12 <= x < 2^52 as hi + lo (not normalized), in double arithmetic but for
 // the leading product.
 //
@@ -46,47 +49,48 @@ DoubleDouble log_of(DoubleDouble v) {
 // table T a double-double); L = log x - 1 = (e ln2_head - 1 + T_hi + rh) + lo, the first
 // part by exact sums (e ln2_head - 1 has at most 48 bits and is >= 1.07 > |T_hi|, so
 // that both sums are Dekker's), lo = the sums' errors + e ln2_tail + T_lo + rl + q with
-// q = log1p(rh) - rh to r^7. Then lgamma = (x - 1/2) L + C + S, x - 1/2 exact (x < 2^52),
-// its product with the head of L exact (two_product), C = (log(2 pi) - 1)/2 a
-// double-double and S the series in 1/x.
+// q = log1p(rh) - rh to r^6. Then lgamma = (x - 1/2) L + C + S: x - 1/2 exact (x < 2^52);
+// its product with L as m_head L_head + m_tail L_head (both exact: 26 bits by 26 and 27)
+// + (x - 1/2) L_rest, where L_head holds the leading 26 bits of L and L_rest the rest;
+// C = (log(2 pi) - 1)/2 a double-double; S the series in 1/x, 1/12 + (1/x^2) (...).
 //
 // Error bound, relative to lgamma(x) >= 17.5 (>= 1.448 (x - 1/2), as L >= log 12 - 1):
-//  - L, absolutely: truncation after r^7, |r|^8/8 (1 + 2^-8) < 2^-73; q = r^2 (...) <
+//  - L, absolutely: truncation after r^6, |r|^7/7 (1 + 2^-8) < 2^-64.1; q = r^2 (...) <
 //    2^-18.5 with three roundings that matter, < 2^-69.9; rl rh left out, < 2^-70.5; the
 //    five sums of lo (< 2^-18.4 + 2^-41 L), < 2^-68.7 (+ 2^-91 L); ln2_tail and the table
-//    to 2^-90: in all < 2^-67.5, or 2^-68 relative to L >= 1.48;
-//  - (x - 1/2) lo rounds within 2^-53 (x - 1/2) 2^-18.4: < 2^-71.9 relative;
-//  - S = (1/x)(1/12 - ...) < 1/144: 1/x, 1/x^2, the sum and the product round, with the
-//    coefficient 1/12, within 3.6 2^-53 of S: < 2^-58.3 absolutely, 2^-62.4 relative;
-//    the series cut after k = 8, below the first term left out, 2^-63.4 at x = 12: < 2^-67.5;
-//  - the four sums of the low part (< 2^-52 lgamma + 2^-18.4 (x - 1/2) + 0.0075): < 2^-62.2.
-// In all < 2^-61.2 relative (0.004 ulp beyond the final rounding).
+//    to 2^-90: in all < 2^-64, or 2^-64.6 relative to L >= 1.48;
+//  - L_rest (< 2^-25 L + 2^-18.4) and its product with x - 1/2 round within 2^-72;
+//  - S < 1/144: 1/x, the sum with 1/12, the product and the coefficient 1/12 round
+//    within 3.5 2^-53 of S (the part after 1/12 is below 2^-12 of it): < 2^-62.5; the
+//    series cut after k = 8, below the first term left out, 2^-63.4 at x = 12: < 2^-67.5;
+//  - the sums of the low part (< 2^-24 lgamma + 0.0075): C_lo + S < 2^-64.3, the two
+//    after it < 2^-63.1, the others < 2^-76: < 2^-62.6.
+// In all < 2^-61.3 relative (0.004 ulp beyond the final rounding).
 constexpr double stirling_quick_error = 0x1p-61;
 
 inline DoubleDouble stirling_quick(double x) {
     namespace t = tables;
     const LogReduction v = log_reduce(x);
-    const double rh = v.rh;
-    const double q =
-        rh * rh *
-        (-0.5 + rh * (0x1.5555555555555p-2 +
-                      rh * (-0.25 + rh * (0.2 + rh * (-0x1.5555555555555p-3 + rh * 0x1.2492492492492p-3)))));
+    const double r = v.rh, r2 = r * r;
+    // log1p(r) - r by Estrin's scheme (the terms after r^2/2 are below 2^-26 of it)
+    const double q = r2 * ((-0.5 + r * 0x1.5555555555555p-2) +
+                           r2 * ((-0.25 + r * 0.2) + r2 * -0x1.5555555555555p-3));
     const DoubleDouble s = fast_two_sum(v.e * t::ln2_head - 1.0, v.table_hi);
-    const DoubleDouble u = fast_two_sum(s.hi, rh);
+    const DoubleDouble u = fast_two_sum(s.hi, r);
     const double log_lo = (s.lo + u.lo) + ((v.e * t::ln2_tail + v.table_lo) + (v.rl + q));
-    const double half_less = x - 0.5;
-    const DoubleDouble p = two_product(half_less, u.hi);
+    const double l_head = head_of(u.hi);
+    const double l_rest = (u.hi - l_head) + log_lo;
+    const double m = x - 0.5;
+    const double m_head = head_of(m);
+    const double p_head = m_head * l_head, p_tail = (m - m_head) * l_head;
     const double inverse = 1.0 / x;
-    const double i2 = inverse * inverse;
-    const double series =
-        inverse *
-        (t::stirling[0] +
-         i2 * (t::stirling[1] +
-               i2 * (t::stirling[2] +
-                     i2 * (t::stirling[3] +
-                           i2 * (t::stirling[4] + i2 * (t::stirling[5] + i2 * (t::stirling[6] + i2 * t::stirling[7])))))));
-    const DoubleDouble w = fast_two_sum(p.hi, t::stirling_constant[0]);
-    return {w.hi, w.lo + (((p.lo + half_less * log_lo) + t::stirling_constant[1]) + series)};
+    const double i2 = inverse * inverse, i4 = i2 * i2;
+    const double after_first =
+        ((t::stirling[1] + i2 * t::stirling[2]) + i4 * (t::stirling[3] + i2 * t::stirling[4])) +
+        i4 * i4 * ((t::stirling[5] + i2 * t::stirling[6]) + i4 * t::stirling[7]);
+    const double series = inverse * (t::stirling[0] + i2 * after_first);
+    const DoubleDouble w = fast_two_sum(p_head, t::stirling_constant[0]);
+    return {w.hi, w.lo + ((p_tail + m * l_rest) + (t::stirling_constant[1] + series))};
 }
 
 // Stirling's series for 12 <= x < 13 as a double-double, with an absolute error below
@@ -156,6 +160,28 @@ DoubleDouble shifted_up(double x) {
     return {d.hi, d.lo + (s.lo - l.lo + shifted.lo * slope)};
 }
 
+// lgamma(x) for 2.2 <= x < 12 from its Taylor series at the nearest c = j/32 (the table
+// of gen_maths_tables.py): t = x - c exact, |t| <= 1/64; lgamma(c) + psi(c) t in
+// double-doubles (the product's head exact), t^2 (a_2 + a_3 t + ... + a_8 t^6) in double.
+//
+// Error bound, absolute (lgamma >= 0.0969 here): truncation after t^8, zeta(9, c)/9 2^-54
+// < 2^-67.3; the quadratic part (a_2 t^2 < 0.28 2^-12) within 3.5 2^-53 of itself, as the
+// terms after a_2 are below 2^-7 of it: < 2^-65; its sum with the small terms of the
+// low part < 2^-64.8; the table's double-doubles to 2^-106: in all < 2^-63.8, or 2^-60.4
+// relative.
+double lgamma_from_table(double x) {
+    namespace t = tables;
+    const int j = static_cast<int>(x * 32.0 + 0.5);
+    const double d = x - j * 0x1p-5;
+    const double* row = t::lgamma_taylor[j - t::lgamma_taylor_first];
+    const double d2 = d * d;
+    const double quadratic =
+        d2 * ((row[4] + d * row[5]) + d2 * ((row[6] + d * row[7]) + d2 * ((row[8] + d * row[9]) + d2 * row[10])));
+    const DoubleDouble linear = two_product(row[2], d);
+    const DoubleDouble s = fast_two_sum(row[0], linear.hi);  // |lgamma(c)| > |psi(c) t|
+    return s.hi + (((s.lo + row[1]) + (linear.lo + row[3] * d)) + quadratic);
+}
+
 double log_factorial_of_predecessor(double x) {  // log((x - 1)!), x an integer <= 23
     double factorial = 1.0;
     for (int i = 2; i < static_cast<int>(x); ++i) factorial *= i;  // exact to 22!
@@ -181,6 +207,7 @@ double lgamma_positive(double x) {
     if (x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
     if (abs_of(x - 1.0) < 0.2) return taylor(x - 1.0, t::euler_gamma, -1.0, t::lgamma_at_one);
     if (abs_of(x - 2.0) < 0.2) return taylor(x - 2.0, t::one_minus_euler_gamma, 1.0, t::lgamma_at_two);
+    if (x >= 2.2) return lgamma_from_table(x);
     if (x < 0x1p-60) return -maths::log(x);  // lgamma x = -log x - gamma x + ...
     const DoubleDouble s = shifted_up(x);
     return s.hi + s.lo;
