@@ -68,7 +68,7 @@ inline double head_of(double v) { return from_bits(bits_of(v) & 0xfffffffff80000
 // In all < 2^-61.3 relative (0.004 ulp beyond the final rounding).
 constexpr double stirling_quick_error = 0x1p-61;
 
-inline DoubleDouble stirling_quick(double x) {
+[[gnu::always_inline]] inline DoubleDouble stirling_quick(double x) {
     namespace t = tables;
     const LogReduction v = log_reduce(x);
     const double r = v.rh, r2 = r * r;
@@ -188,20 +188,15 @@ double log_factorial_of_predecessor(double x) {  // log((x - 1)!), x an integer 
     return maths::log(factorial);
 }
 
-// lgamma for x > 0 but 23 < x < 2^52 (the caller's).
+// lgamma for x > 0 but 12 <= x < 2^52 (the caller's).
 double lgamma_positive(double x) {
     namespace t = tables;
-    if (x >= 12.0) {
-        if (x <= 23.0 && x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
-        if (x >= 0x1p52) {  // x (log x - 1) - log(x)/2 + log(2 pi)/2, the rest below 2^-55 of an ulp
-            const DoubleDouble l = log_core_accurate(x);
-            const DoubleDouble m = fast_two_sum(l.hi - 1.0, l.lo);  // l.hi - 1 is exact
-            const double scaled = x * 0x1p-200;                     // keeps the split finite
-            const DoubleDouble p = two_product(scaled, m.hi);
-            return (p.hi + (p.lo + scaled * m.lo + 0x1p-200 * (t::half_log_two_pi[0] - 0.5 * l.hi))) * 0x1p200;
-        }
-        const DoubleDouble s = stirling_quick(x);
-        return s.hi + s.lo;
+    if (x >= 0x1p52) {  // x (log x - 1) - log(x)/2 + log(2 pi)/2, the rest below 2^-55 of an ulp
+        const DoubleDouble l = log_core_accurate(x);
+        const DoubleDouble m = fast_two_sum(l.hi - 1.0, l.lo);  // l.hi - 1 is exact
+        const double scaled = x * 0x1p-200;                     // keeps the split finite
+        const DoubleDouble p = two_product(scaled, m.hi);
+        return (p.hi + (p.lo + scaled * m.lo + 0x1p-200 * (t::half_log_two_pi[0] - 0.5 * l.hi))) * 0x1p200;
     }
     if (x == 1.0 || x == 2.0) return 0.0;
     if (x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
@@ -309,9 +304,9 @@ double lgamma_negative(double x) {
 }  // namespace
 
 double lgamma(double x) {
-    // 23 < x < 2^52 by one comparison of the bit patterns (negative x and NaN compare high).
-    constexpr std::uint64_t low = 0x4037000000000001ULL;  // the double after 23
-    if (bits_of(x) - low < bits_of(0x1p52) - low) {
+    // 12 <= x < 2^52 by one comparison of the bit patterns (negative x and NaN compare high).
+    if (bits_of(x) - bits_of(12.0) < bits_of(0x1p52) - bits_of(12.0)) {
+        if (x <= 23.0 && x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
         const DoubleDouble s = stirling_quick(x);
         return s.hi + s.lo;
     }
