@@ -45,20 +45,20 @@ inline double head_of(double v) { return from_bits(bits_of(v) & 0xfffffffff80000
 // lgamma(x) for 12 <= x < 2^52 as hi + lo (not normalized), in double arithmetic but for
 // the leading product.
 //
-// log x = e ln2 + T + log1p(r) from log_reduce (|r| < 2^-8.76, r = rh + rl exactly, the
-// table T a double-double); L = log x - 1 = (e ln2_head - 1 + T_hi + rh) + lo, the first
-// part by exact sums (e ln2_head - 1 has at most 48 bits and is >= 1.07 > |T_hi|, so
-// that both sums are Dekker's), lo = the sums' errors + e ln2_tail + T_lo + rl + q with
-// q = log1p(rh) - rh to r^6. Then lgamma = (x - 1/2) L + C + S: x - 1/2 exact (x < 2^52);
+// log x = e ln2 + T + log1p(r) as in log_core.h (|r| < 2^-8.76, r = r_head + r_tail
+// exactly, the table T a double-double); L = log x - 1 = (e ln2_head - 1 + T_hi +
+// r_head) + lo, the first part by exact sums (e ln2_head - 1 has at most 48 bits and is
+// >= 1.07 > |T_hi|, so that both sums are Dekker's), lo = the sums' errors + e ln2_tail +
+// T_lo + r_tail + q with q = log1p(r) - r to r^6, at r = r_head + r_tail rounded. Then lgamma = (x - 1/2) L + C + S: x - 1/2 exact (x < 2^52);
 // its product with L as m_head L_head + m_tail L_head (both exact: 26 bits by 26 and 27)
 // + (x - 1/2) L_rest, where L_head holds the leading 26 bits of L and L_rest the rest;
 // C = (log(2 pi) - 1)/2 a double-double; S the series in 1/x, 1/12 + (1/x^2) (...).
 //
 // Error bound, relative to lgamma(x) >= 17.5 (>= 1.448 (x - 1/2), as L >= log 12 - 1):
 //  - L, absolutely: truncation after r^6, |r|^7/7 (1 + 2^-8) < 2^-64.1; q = r^2 (...) <
-//    2^-18.5 with three roundings that matter, < 2^-69.9; rl rh left out, < 2^-70.5; the
-//    five sums of lo (< 2^-18.4 + 2^-41 L), < 2^-68.7 (+ 2^-91 L); ln2_tail and the table
-//    to 2^-90: in all < 2^-64, or 2^-64.6 relative to L >= 1.48;
+//    2^-18.5 with three roundings that matter, < 2^-69.9; q at r rounded, < 2^-53 r^2 <
+//    2^-70.5; the five sums of lo (< 2^-18.4 + 2^-41 L), < 2^-68.7 (+ 2^-91 L); ln2_tail
+//    and the table to 2^-90: in all < 2^-64, or 2^-64.6 relative to L >= 1.48;
 //  - L_rest (< 2^-25 L + 2^-18.4) and its product with x - 1/2 round within 2^-72;
 //  - S < 1/144: 1/x, the sum with 1/12, the product and the coefficient 1/12 round
 //    within 3.5 2^-53 of S (the part after 1/12 is below 2^-12 of it): < 2^-62.5; the
@@ -70,14 +70,22 @@ constexpr double stirling_quick_error = 0x1p-61;
 
 [[gnu::always_inline]] inline DoubleDouble stirling_quick(double x) {
     namespace t = tables;
-    const LogReduction v = log_reduce(x);
-    const double r = v.rh, r2 = r * r;
-    // log1p(r) - r by Estrin's scheme (the terms after r^2/2 are below 2^-26 of it)
+    // log_reduce's reduction for normal x, r = r_head + r_tail kept unevaluated.
+    const std::uint64_t b = bits_of(x);
+    const int i = static_cast<int>(((b >> 43) & 0x1ff) + 1) >> 1;
+    const double* row = t::log_reduction[i];
+    const double e = static_cast<int>(b >> 52) - 1023 + (i >= t::log_fold_index ? 1 : 0);
+    const std::uint64_t mantissa = (b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
+    const double m_full = from_bits(mantissa), m_lead = from_bits(mantissa & ~((std::uint64_t{1} << 27) - 1));
+    const double r_head = m_lead * row[0] - 1.0;      // exact: 26 bits by 12, then Sterbenz
+    const double r_tail = (m_full - m_lead) * row[0];  // exact: 27 bits by 12
+    const double r = r_head + r_tail, r2 = r * r;
+    // log1p(r) - r by Estrin's scheme (the terms after r^2/2 are below 2^-8 of it)
     const double q = r2 * ((-0.5 + r * 0x1.5555555555555p-2) +
                            r2 * ((-0.25 + r * 0.2) + r2 * -0x1.5555555555555p-3));
-    const DoubleDouble s = fast_two_sum(v.e * t::ln2_head - 1.0, v.table_hi);
-    const DoubleDouble u = fast_two_sum(s.hi, r);
-    const double log_lo = (s.lo + u.lo) + ((v.e * t::ln2_tail + v.table_lo) + (v.rl + q));
+    const DoubleDouble s = fast_two_sum(e * t::ln2_head - 1.0, row[1]);
+    const DoubleDouble u = fast_two_sum(s.hi, r_head);
+    const double log_lo = (s.lo + u.lo) + ((e * t::ln2_tail + row[2]) + (r_tail + q));
     const double l_head = head_of(u.hi);
     const double l_rest = (u.hi - l_head) + log_lo;
     const double m = x - 0.5;
