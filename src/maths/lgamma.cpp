@@ -216,9 +216,10 @@ double lgamma_positive(double x) {
     return s.hi + s.lo;
 }
 
-// sin(pi f) for 0 < f <= 1/2 as a double-double, to 2^-82 relative: the series of sin at
+// sin(pi f) for 0 < f <= 1/2 as a double-double, to 2^-74 relative: the series of sin at
 // z = pi f (|z| <= pi/2) to z^27 (the first term left out, z^29/29!, < 2^-84 of the
-// result), by Horner's scheme in double-double arithmetic (each step within 2^-103).
+// result); its terms from z^13 on (< 2^-24 of the result) in double, within 2^-75, the
+// others by Horner's scheme in double-double arithmetic (each step within 2^-103).
 DoubleDouble sin_pi(double f) {
     namespace t = tables;
     const auto multiply = [](DoubleDouble a, DoubleDouble b) {
@@ -228,8 +229,10 @@ DoubleDouble sin_pi(double f) {
     const DoubleDouble p = two_product(t::pi[0], f);
     const DoubleDouble z = fast_two_sum(p.hi, p.lo + t::pi[1] * f);
     const DoubleDouble z2 = multiply(z, z);
-    DoubleDouble sum{t::sine_series[13][0], t::sine_series[13][1]};
-    for (int k = 12; k >= 0; --k) {
+    double tail = t::sine_series[13][0];
+    for (int k = 12; k >= 6; --k) tail = t::sine_series[k][0] + z2.hi * tail;
+    DoubleDouble sum{tail, 0.0};
+    for (int k = 5; k >= 0; --k) {
         const DoubleDouble m = multiply(sum, z2);
         const DoubleDouble s = two_sum(t::sine_series[k][0], m.hi);
         sum = fast_two_sum(s.hi, s.lo + (t::sine_series[k][1] + m.lo));
@@ -238,12 +241,13 @@ DoubleDouble sin_pi(double f) {
 }
 
 namespace mp = boost::multiprecision;
-using Wide = mp::number<mp::cpp_bin_float<256, mp::digit_base_2>, mp::et_off>;
+using Wide = mp::number<mp::cpp_bin_float<192, mp::digit_base_2>, mp::et_off>;
 
-// lgamma for x < 0, not an integer, in 256-bit binary floating point: the reflection, with
-// lgamma(y) for y = -x from Stirling's series at y + n >= 64 (cut after k = 13, below
-// 2^-147) less the log of the product y (y + 1) ... (y + n - 1). An absolute error
-// below 2^-140, against results that are no smaller than 2^-80 at any double.
+// lgamma for x < 0, not an integer, in 192-bit binary floating point: the reflection, with
+// lgamma(y) for y = -x from Stirling's series at z = y + n >= 64 (cut after k = 13, below
+// 2^-147) less the log of the product y (y + 1) ... (y + n - 1):
+// lgamma(x) = log(pi y (y + 1) ... (y + n - 1) / (y sin(pi y))) - Stirling(z). An absolute
+// error below 2^-140, against results that are no smaller than 2^-80 at any double.
 [[gnu::noinline, gnu::cold]] double lgamma_wide(double x) {
     static const Wide pi = 4 * mp::atan(Wide(1));
     static const Wide half_log_two_pi = mp::log(2 * pi) / 2;
@@ -257,11 +261,11 @@ using Wide = mp::number<mp::cpp_bin_float<256, mp::digit_base_2>, mp::et_off>;
     Wide series = 0;
     for (int k = 12; k >= 0; --k)
         series = Wide(tables::stirling_exact[k][0]) / tables::stirling_exact[k][1] + i2 * series;
-    const Wide log_gamma_y = (z - 0.5) * mp::log(z) - z + half_log_two_pi + inverse * series - mp::log(product);
+    const Wide stirling = (z - 0.5) * mp::log(z) - z + half_log_two_pi + inverse * series;
     const double yd = -x;
     double f = yd - static_cast<double>(static_cast<long long>(yd + 0.5));  // exact, |f| <= 1/2
     f = f < 0 ? -f : f;
-    const Wide result = mp::log(pi) - mp::log(y * mp::sin(pi * f)) - log_gamma_y;
+    const Wide result = mp::log(pi * product / (y * mp::sin(pi * f))) - stirling;
     return result.convert_to<double>();
 }
 
@@ -291,10 +295,10 @@ double lgamma_negative(double x) {
     const DoubleDouble a = two_sum(t::log_pi[0], -log_ys.hi);
     const DoubleDouble b = two_sum(a.hi, -rest.hi);
     const double result = b.hi + (b.lo + a.lo + (t::log_pi[1] - log_ys.lo - rest.lo));
-    // The log within 2^-78 of itself (log_core_accurate) and 2^-81 (the relative error of
+    // The log within 2^-78 of itself (log_core_accurate) and 2^-73 (the relative error of
     // y sin(pi y)); the sums within 2^-100 of the size of their terms.
     const double log_size = abs_of(log_ys.hi);
-    const double error = 0x1p-78 * log_size + 0x1p-81 + rest_error + 0x1p-100 * (log_size + abs_of(rest.hi) + 2.0);
+    const double error = 0x1p-78 * log_size + 0x1p-73 + rest_error + 0x1p-100 * (log_size + abs_of(rest.hi) + 2.0);
     if (error <= 0x1p-59 * abs_of(result)) return result;
     return lgamma_wide(x);
 }
