@@ -303,9 +303,9 @@ def main():
     out.append("};")
     ipi = double_double(pi)
     out.append(f"constexpr double pi[2] = {{{hexf(ipi[0])}, {hexf(ipi[1])}}};")
-    # lgamma's Taylor series at c = j/32 for j = 70..384 (x in [2.2, 12)): lgamma(c) and
+    # lgamma's Taylor series at c = j/32 for j = 67..384 (x in [2.1, 12)): lgamma(c) and
     # psi(c) as double-doubles, then (-1)^k zeta(k, c)/k for k = 2..8.
-    first, last = 70, 384
+    first, last = 67, 384
     out.append(f"constexpr int lgamma_taylor_first = {first};  // the row of c = {first}/32")
     out.append(f"constexpr double lgamma_taylor[{last - first + 1}][11] = {{")
     for row in lgamma_taylor_rows([Fraction(j, 32) for j in range(first, last + 1)], bernoulli(50), pid):

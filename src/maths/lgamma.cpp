@@ -7,10 +7,11 @@
 //  - 12 <= x < 2^52: Stirling's series written as (x - 1/2)(log x - 1) + (log(2 pi) - 1)/2
 //    + sum of B_2k / (2k (2k-1) x^(2k-1)), in double arithmetic but for the product of
 //    (x - 1/2) and log x - 1, a double-double (stirling_quick; relative error 2^-61.2);
-//  - |x - 1| or |x - 2| < 1/5: the Taylor series at 1 or 2 (to t^31, cut below 2^-71 of
+//  - |x - 1| or |x - 2| < 1/10: the Taylor series at 1 or 2 (to t^31, cut below 2^-71 of
 //    the result), its linear and quadratic terms as double-doubles;
-//  - else on (0, 12): lgamma(x + n) - log(x (x+1) ... (x+n-1)) with x + n in [12, 13), the
-//    product a double-double (shifted_up; absolute error 2^-68); |lgamma| >= 0.07 there;
+//  - 2.1 <= x < 12: a table of Taylor series at j/32 (lgamma_from_table; 2^-59.3 relative);
+//  - else on (0, 2.1): lgamma(x + n) - log(x (x+1) ... (x+n-1)) with x + n in [12, 13),
+//    the product a double-double (shifted_up; absolute error 2^-68); |lgamma| >= 0.04 there;
 //  - x < 0: the reflection log pi - log|x sin(pi x)| - lgamma(-x) in double-doubles, with
 //    an error bound of its own (absolute, about 2^-68 |lgamma(-x)|); where the result is
 //    too small for that bound to settle it to 2^-59 relative (near the zeros of lgamma,
@@ -70,11 +71,21 @@ constexpr double stirling_quick_error = 0x1p-61;
 
 [[gnu::always_inline]] inline DoubleDouble stirling_quick(double x) {
     namespace t = tables;
+    // The series first and the log after it, so that few values are live at a time (under
+    // the Windows x64 convention each vector register beyond the sixth costs a save).
+    const double inverse = 1.0 / x;
+    const double i2 = inverse * inverse, i4 = i2 * i2;
+    const double after_first =
+        ((t::stirling[1] + i2 * t::stirling[2]) + i4 * (t::stirling[3] + i2 * t::stirling[4])) +
+        i4 * i4 * ((t::stirling[5] + i2 * t::stirling[6]) + i4 * t::stirling[7]);
+    const double small = t::stirling_constant[1] + inverse * (t::stirling[0] + i2 * after_first);
     // log_reduce's reduction for normal x, r = r_head + r_tail kept unevaluated.
     const std::uint64_t b = bits_of(x);
     const int i = static_cast<int>(((b >> 43) & 0x1ff) + 1) >> 1;
     const double* row = t::log_reduction[i];
     const double e = static_cast<int>(b >> 52) - 1023 + (i >= t::log_fold_index ? 1 : 0);
+    const DoubleDouble s = fast_two_sum(e * t::ln2_head - 1.0, row[1]);
+    const double s_lo = s.lo + (e * t::ln2_tail + row[2]);
     const std::uint64_t mantissa = (b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
     const double m_full = from_bits(mantissa), m_lead = from_bits(mantissa & ~((std::uint64_t{1} << 27) - 1));
     const double r_head = m_lead * row[0] - 1.0;      // exact: 26 bits by 12, then Sterbenz
@@ -83,22 +94,15 @@ constexpr double stirling_quick_error = 0x1p-61;
     // log1p(r) - r by Estrin's scheme (the terms after r^2/2 are below 2^-8 of it)
     const double q = r2 * ((-0.5 + r * 0x1.5555555555555p-2) +
                            r2 * ((-0.25 + r * 0.2) + r2 * -0x1.5555555555555p-3));
-    const DoubleDouble s = fast_two_sum(e * t::ln2_head - 1.0, row[1]);
     const DoubleDouble u = fast_two_sum(s.hi, r_head);
-    const double log_lo = (s.lo + u.lo) + ((e * t::ln2_tail + row[2]) + (r_tail + q));
+    const double log_lo = (s_lo + u.lo) + (r_tail + q);
     const double l_head = head_of(u.hi);
     const double l_rest = (u.hi - l_head) + log_lo;
     const double m = x - 0.5;
     const double m_head = head_of(m);
     const double p_head = m_head * l_head, p_tail = (m - m_head) * l_head;
-    const double inverse = 1.0 / x;
-    const double i2 = inverse * inverse, i4 = i2 * i2;
-    const double after_first =
-        ((t::stirling[1] + i2 * t::stirling[2]) + i4 * (t::stirling[3] + i2 * t::stirling[4])) +
-        i4 * i4 * ((t::stirling[5] + i2 * t::stirling[6]) + i4 * t::stirling[7]);
-    const double series = inverse * (t::stirling[0] + i2 * after_first);
     const DoubleDouble w = fast_two_sum(p_head, t::stirling_constant[0]);
-    return {w.hi, w.lo + ((p_tail + m * l_rest) + (t::stirling_constant[1] + series))};
+    return {w.hi, w.lo + ((p_tail + m * l_rest) + small)};
 }
 
 // Stirling's series for 12 <= x < 13 as a double-double, with an absolute error below
@@ -132,7 +136,7 @@ DoubleDouble stirling_accurate(double x) {
 // The Taylor series at 1 (or 2): linear coefficient sign (gamma) with sign -1 (or
 // 1 - gamma with sign 1), then the table.
 double taylor(double t, const double* linear, double sign, const double* coefficients) {
-    // the linear and quadratic terms as double-doubles (they nearly cancel at |t| = 1/5),
+    // the linear and quadratic terms as double-doubles (they partly cancel at t = 1/10),
     // the rest, below 0.4 |t|^3, in double
     double rest = coefficients[29];
     for (int k = 28; k >= 1; --k) rest = coefficients[k] + t * rest;
@@ -168,14 +172,14 @@ DoubleDouble shifted_up(double x) {
     return {d.hi, d.lo + (s.lo - l.lo + shifted.lo * slope)};
 }
 
-// lgamma(x) for 2.2 <= x < 12 from its Taylor series at the nearest c = j/32 (the table
+// lgamma(x) for 2.1 <= x < 12 from its Taylor series at the nearest c = j/32 (the table
 // of gen_maths_tables.py): t = x - c exact, |t| <= 1/64; lgamma(c) + psi(c) t in
 // double-doubles (the product's head exact), t^2 (a_2 + a_3 t + ... + a_8 t^6) in double.
 //
-// Error bound, absolute (lgamma >= 0.0969 here): truncation after t^8, zeta(9, c)/9 2^-54
-// < 2^-67.3; the quadratic part (a_2 t^2 < 0.28 2^-12) within 3.5 2^-53 of itself, as the
+// Error bound, absolute (lgamma >= 0.0437 here): truncation after t^8, zeta(9, c)/9 2^-54
+// < 2^-66.8; the quadratic part (a_2 t^2 < 0.28 2^-12) within 3.5 2^-53 of itself, as the
 // terms after a_2 are below 2^-7 of it: < 2^-65; its sum with the small terms of the
-// low part < 2^-64.8; the table's double-doubles to 2^-106: in all < 2^-63.8, or 2^-60.4
+// low part < 2^-64.8; the table's double-doubles to 2^-106: in all < 2^-63.7, or 2^-59.2
 // relative.
 double lgamma_from_table(double x) {
     namespace t = tables;
@@ -208,9 +212,9 @@ double lgamma_positive(double x) {
     }
     if (x == 1.0 || x == 2.0) return 0.0;
     if (x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
-    if (abs_of(x - 1.0) < 0.2) return taylor(x - 1.0, t::euler_gamma, -1.0, t::lgamma_at_one);
-    if (abs_of(x - 2.0) < 0.2) return taylor(x - 2.0, t::one_minus_euler_gamma, 1.0, t::lgamma_at_two);
-    if (x >= 2.2) return lgamma_from_table(x);
+    if (abs_of(x - 1.0) < 0.1) return taylor(x - 1.0, t::euler_gamma, -1.0, t::lgamma_at_one);
+    if (abs_of(x - 2.0) < 0.1) return taylor(x - 2.0, t::one_minus_euler_gamma, 1.0, t::lgamma_at_two);
+    if (x >= 2.1) return lgamma_from_table(x);
     if (x < 0x1p-60) return -maths::log(x);  // lgamma x = -log x - gamma x + ...
     const DoubleDouble s = shifted_up(x);
     return s.hi + s.lo;
