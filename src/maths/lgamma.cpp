@@ -1,6 +1,6 @@
 // log|Gamma(x)|, within a unit in the last place for every argument (measured against
-// MPFR: 0.55 ulp for x > 0, 0.52 on the negative axis, the zeros of lgamma included; see
-// tests/maths), exact at 1 and 2, and correctly rounded at the integers 3 to 23, where it
+// MPFR on 10^7 arguments: 0.526 ulp, near 1 and 2; 0.501 elsewhere, the negative axis and
+// the zeros of lgamma there included; see tests/maths), exact at 1 and 2, and correctly rounded at the integers 3 to 23, where it
 // is the log of the factorial, an exact double. Not correctly rounded: no rounding test.
 //
 // Methods:
@@ -11,12 +11,12 @@
 //    the result), its linear and quadratic terms as double-doubles;
 //  - 2.1 <= x < 12: a table of Taylor series at j/32 (lgamma_from_table; 2^-59.3 relative);
 //  - else on (0, 2.1): lgamma(x + n) - log(x (x+1) ... (x+n-1)) with x + n in [12, 13),
-//    the product a double-double (shifted_up; absolute error 2^-68); |lgamma| >= 0.04 there;
+//    the product a double-double (shifted_up; absolute error 2^-68); |lgamma| > 0.039 there;
 //  - x < 0: the reflection log pi - log|x sin(pi x)| - lgamma(-x) in double-doubles, with
-//    an error bound of its own (absolute, about 2^-68 |lgamma(-x)|); where the result is
-//    too small for that bound to settle it to 2^-59 relative (near the zeros of lgamma,
-//    two in every (-n-1, -n) from n = 2 on), the same formula in binary floating point of
-//    256 bits (lgamma_wide).
+//    an error bound of its own (lgamma(-x) within 2^-68 for -x < 12, within 2^-61 of
+//    itself beyond); where the result is too small for that bound to settle it to 2^-59
+//    relative (near the zeros of lgamma, two in every (-n-1, -n) from n = 2 on), the same
+//    formula in binary floating point of 192 bits (lgamma_wide).
 #include <boost/multiprecision/cpp_bin_float.hpp>
 #include <cmath>
 #include <cstdint>
