@@ -83,9 +83,6 @@ constexpr double stirling_quick_error = 0x1p-61;
     const std::uint64_t b = bits_of(x);
     const int i = static_cast<int>(((b >> 43) & 0x1ff) + 1) >> 1;
     const double* row = t::log_reduction[i];
-    const double e = static_cast<int>(b >> 52) - 1023 + (i >= t::log_fold_index ? 1 : 0);
-    const DoubleDouble s = fast_two_sum(e * t::ln2_head - 1.0, row[1]);
-    const double s_lo = s.lo + (e * t::ln2_tail + row[2]);
     const std::uint64_t mantissa = (b & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;
     const double m_full = from_bits(mantissa), m_lead = from_bits(mantissa & ~((std::uint64_t{1} << 27) - 1));
     const double r_head = m_lead * row[0] - 1.0;      // exact: 26 bits by 12, then Sterbenz
@@ -94,6 +91,9 @@ constexpr double stirling_quick_error = 0x1p-61;
     // log1p(r) - r by Estrin's scheme (the terms after r^2/2 are below 2^-8 of it)
     const double q = r2 * ((-0.5 + r * 0x1.5555555555555p-2) +
                            r2 * ((-0.25 + r * 0.2) + r2 * -0x1.5555555555555p-3));
+    const double e = static_cast<int>(b >> 52) - 1023 + (i >= t::log_fold_index ? 1 : 0);
+    const DoubleDouble s = fast_two_sum(e * t::ln2_head - 1.0, row[1]);
+    const double s_lo = s.lo + (e * t::ln2_tail + row[2]);
     const DoubleDouble u = fast_two_sum(s.hi, r_head);
     const double log_lo = (s_lo + u.lo) + (r_tail + q);
     const double l_head = head_of(u.hi);
@@ -319,7 +319,16 @@ double lgamma_negative(double x) {
 
 }  // namespace
 
-double lgamma(double x) {
+// GCC folds no expression into its uses here (tree-ter), so that the source's order bounds
+// the values live at a time: under the Windows x64 convention each vector register beyond
+// the sixth costs a save and a restore in every call (10 of them with the folding, 5
+// without). Clang has no such attribute.
+#if defined(__clang__)
+#define VLX_KEEP_SOURCE_ORDER
+#else
+#define VLX_KEEP_SOURCE_ORDER [[gnu::optimize("no-tree-ter")]]
+#endif
+VLX_KEEP_SOURCE_ORDER double lgamma(double x) {
     // 12 <= x < 2^52 by one comparison of the bit patterns (negative x and NaN compare high).
     if (bits_of(x) - bits_of(12.0) < bits_of(0x1p52) - bits_of(12.0)) {
         if (x <= 23.0 && x == static_cast<double>(static_cast<int>(x))) return log_factorial_of_predecessor(x);
