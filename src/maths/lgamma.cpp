@@ -322,11 +322,11 @@ double lgamma_negative(double x) {
 // GCC folds no expression into its uses here (tree-ter), so that the source's order bounds
 // the values live at a time: under the Windows x64 convention each vector register beyond
 // the sixth costs a save and a restore in every call (10 of them with the folding, 5
-// without). Clang has no such attribute.
-#if defined(__clang__)
-#define VLX_KEEP_SOURCE_ORDER
-#else
+// without). Other compilers have no such attribute.
+#if defined(__GNUC__) && !defined(__clang__)
 #define VLX_KEEP_SOURCE_ORDER [[gnu::optimize("no-tree-ter")]]
+#else
+#define VLX_KEEP_SOURCE_ORDER
 #endif
 VLX_KEEP_SOURCE_ORDER double lgamma(double x) {
     // 12 <= x < 2^52 by one comparison of the bit patterns (negative x and NaN compare high).
