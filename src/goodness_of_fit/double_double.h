@@ -6,6 +6,18 @@
 // Factors must stay below 2^996 in magnitude, where Dekker's splitting would overflow.
 #include <cmath>
 
+// Division, and the powers of the recursions (kolmogorov_recursion.h), are always inlined,
+// as the other operations are by the compiler's choice: a call passes and returns a
+// double-double in registers on Linux, but through memory under the Windows x64 convention
+// (a 16-byte structure by reference, the result by a hidden pointer).
+#if defined(_MSC_VER)
+#define VLX_WIDE_INLINE __forceinline
+#elif defined(__GNUC__)
+#define VLX_WIDE_INLINE inline __attribute__((always_inline))
+#else
+#define VLX_WIDE_INLINE inline
+#endif
+
 namespace vlx::wide {
 
 struct DoubleDouble {
@@ -72,7 +84,7 @@ inline DoubleDouble operator*(const DoubleDouble& a, const DoubleDouble& b) {
     return detail::quick_two_sum(p.hi, p.lo);
 }
 
-inline DoubleDouble operator/(const DoubleDouble& a, const DoubleDouble& b) {
+VLX_WIDE_INLINE DoubleDouble operator/(const DoubleDouble& a, const DoubleDouble& b) {
     // Three quotient digits, each from the remainder left by the ones before.
     const double q1 = a.hi / b.hi;
     DoubleDouble r = a - b * DoubleDouble(q1);
