@@ -108,9 +108,15 @@ inline double to_double(const DoubleDouble& a) { return a.hi; }
 
 // floor(a) for 0 <= a < 2^31.
 inline int floor_to_int(const DoubleDouble& a) {
-    const double high = std::floor(a.hi);
-    if (high != a.hi) return int(high);
-    return int(high) + int(std::floor(a.lo));
+    // floor of a double below 2^31 in magnitude, by conversion toward zero (std::floor is a
+    // call into the C runtime in the DLL).
+    const auto floor_of = [](double x) {
+        const int toward_zero = int(x);
+        return double(toward_zero) > x ? toward_zero - 1 : toward_zero;
+    };
+    const int high = floor_of(a.hi);
+    if (double(high) != a.hi) return high;
+    return high + floor_of(a.lo);
 }
 
 // sum_{j < count} x[j] y[-j] (y runs backwards).
