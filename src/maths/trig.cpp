@@ -33,14 +33,23 @@
 // within that of a multiple of pi). The test takes 2^-62 |h| + 2^-104. cos x is
 // sin(x + pi/2): the row j + 64, the same r and the same bound relative to |cos x|.
 //
-// tan x = (sin x)/(cos x) from the two double-doubles of the first attempt (each within
-// the bound above): q = sh (1/ch), q_lo = (sh - q ch + sl - q cl) (1/ch), with the
-// remainder sh - q ch exact (two_product) or rounded once (fused multiply-add); the
-// quotient's own error < 2^-100 |q|. Each absolute error e of sin or cos moves tan by
-// e / |cos x| and e |tan x| / |cos x|, < 2^-103.5 / cos^2 x in all; every double below
-// 2^15 has |cos x| > 2^-61 (the nearest to a pole, 0x1.6c6cbc45dc8dep+5, is 2^-60.49
-// from it), so that ch is within 2^-42 of cos x. In all < 2^-61.4 |q| +
-// 2^-103.5 / cos^2 x; the test takes 2^-61 |q| + 2^-103 (1/ch)^2.
+// tan x = N / D with N = S + C t = sin x / cos r and D = C - S t = cos x / cos r,
+// t = tan r = rh + tt + rl (1 + rh^2), tt = tan rh - rh by its Taylor series to rh^9
+// (truncation < 2^-70.3 relative); N and D as Sh + Ch rh and Ch - Sh rh (exact as
+// above) plus a bracket (Sl + Cl rh) + Ch X or (Cl - Sl rh) - Sh X, X = tt + rl (1 + rh^2).
+// No cos r - 1 term: the brackets are < 2^-14.2 of N or D. With the facts above (for D
+// those of cos x), in units of u |N| (and alike u |D|): tt, |tt| <= rho^2/3 |rh| <
+// 2^-14.28 |N|, five roundings; X one; the bracket two (one with a fused multiply-add);
+// head.lo + (cr.lo + bracket) two: 10 2^-14.28, in all < 2^-63.9 (the table and the
+// dropped Cl X far below). D is renormalized, N is not (|nl| < 2^-14.2 |nh|): q = nh (1/dh),
+// q_lo = ((nh - q dh) + nl - q dl) (1/dh), the remainder exact (two_product) or rounded
+// once (fused multiply-add); its four roundings (sum, difference, the reciprocal, the
+// product) at 2^-14.2 |q|: 2^-65.2 |q|, and using 1/dh for 1/(dh + dl) 2^-67 |q|; the test's
+// own sums q_lo +- err round at 2^-67.2 |q|. Each absolute error e of N or D (the 2^-104
+// above) moves tan by e / |D| and e |tan x| / |D|, < 2^-103.5 / cos^2 x in all; every
+// double below 2^15 has |cos x| > 2^-61 (the nearest to a pole, 0x1.6c6cbc45dc8dep+5, is
+// 2^-60.49 from it), so that dh is within 2^-42 of D. In all < 2^-62.5 |q| +
+// 2^-103.5 / cos^2 x; the test takes 2^-62 |q| + 2^-103 (1/dh)^2.
 //
 // Second attempt. k = round(x 64/pi), x = k pi/64 + r with |r| <= pi/128 (1 + 2^-40) <
 // 0.02455, r exact to 2^-100 as rh + rl (pi/64 in two 33-bit parts, exact times |k| <
@@ -152,6 +161,28 @@ struct Angle {
     const DoubleDouble qc = two_product(q, c);
     return (s - qc.hi) - qc.lo;  // s - qc.hi is exact (Sterbenz)
 #endif
+}
+
+// tan(a + rh + rl) as q + q_lo (|q_lo| < 2^-14 |q|), and 1/dh for the test.
+struct Quotient {
+    double q, q_lo, inverse;
+};
+
+[[gnu::always_inline]] inline Quotient tan_fine(const Angle& a, const FineReduced& v) {
+    const double rh = v.rh, r2 = rh * rh;
+    const double tan_poly = mul_add(
+        r2, mul_add(r2, mul_add(r2, 0x1.664f4882c10fap-6, 0x1.ba1ba1ba1ba1cp-5), 0x1.1111111111111p-3),
+        0x1.5555555555555p-2);
+    const double tail = rh * r2 * tan_poly + mul_add(v.rl, r2, v.rl);  // tan r - rh
+    const DoubleDouble cr = two_product(a.ch, rh);
+    const DoubleDouble n_head = fast_two_sum(a.sh, cr.hi);
+    const DoubleDouble sr = two_product(-a.sh, rh);
+    const DoubleDouble d_head = fast_two_sum(a.ch, sr.hi);
+    const double n_lo = n_head.lo + (cr.lo + mul_add(a.ch, tail, mul_add(a.cl, rh, a.sl)));
+    const DoubleDouble d = fast_two_sum(d_head.hi, d_head.lo + (sr.lo + mul_add(-a.sh, tail, mul_add(-a.sl, rh, a.cl))));
+    const double inverse = 1.0 / d.hi;
+    const double q = n_head.hi * inverse;
+    return {q, ((remainder_of(n_head.hi, q, d.hi) + n_lo) - q * d.lo) * inverse, inverse};
 }
 
 constexpr double fine_error = 0x1p-62, fine_error_absolute = 0x1p-104;
@@ -280,16 +311,9 @@ double cos(double x) {
 double tan(double x) {
     if (!in_fast_range(x, 0x1p-27)) return tan_outside(x);
     const FineReduced v = reduce_fine(x);
-    const Series p = series(v.rh);
-    const Angle a = fine_step(v.j);
-    const DoubleDouble s = sin_fine(a, v, p);
-    const DoubleDouble c = cos_fine(a, v, p);
-    const double inverse = 1.0 / c.hi;
-    const double q = s.hi * inverse;
-    const double q_lo = ((remainder_of(s.hi, q, c.hi) + s.lo) - q * c.lo) * inverse;
-    const double err = 0x1p-61 * abs_of(q) + 0x1p-103 * (inverse * inverse);
+    const Quotient t = tan_fine(fine_step(v.j), v);
     double out;
-    if (rounds_unambiguously(q, q_lo, err, &out)) return out;
+    if (rounds_unambiguously(t.q, t.q_lo, mul_add(0x1p-103 * t.inverse, t.inverse, 0x1p-62 * abs_of(t.q)), &out)) return out;
     return tan_second(x);
 }
 
