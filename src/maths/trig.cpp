@@ -1,7 +1,7 @@
-// sin, cos and tan, correctly rounded. For |x| in [2^-26, 2^15) a first attempt in plain
-// double arithmetic with the rounding test, then, for the few calls whose rounding it
-// cannot settle, a second in double-double with the test again; the slow path beyond
-// 2^15 and where both tests fail.
+// sin, cos and tan, correctly rounded. For |x| from 2^-26 (cos, tan: 2^-27) to 2^15 a
+// first attempt in plain double arithmetic with the rounding test, then, for the few
+// calls (3 in 1000) whose rounding it cannot settle, a second in double-double with the
+// test again; the slow path beyond 2^15 and where both tests fail.
 //
 // First attempt. k = round(x 128/pi), x = k pi/128 + r with |r| <= pi/256 (1 + 2^-31)
 // = rho < 2^-6.348; sin x = S cos r + C sin r with S = sin(j pi/128), C = cos(j pi/128),
@@ -14,10 +14,10 @@
 // Error bound. Let M = |sin x|; |rh| <= 1.0001 M (j = 0 or 128: M = |sin r|; else
 // M >= sin(pi/256)) and |Sh| <= 2.0001 M (sin(j pi/128) / sin((j - 1/2) pi/128) <= 2).
 // In units of u M, u = 2^-53 (a rounding of a value v costs at most u |v|):
-//  - reduction: pi/128 in two parts of 31 and 32 bits (exact times |k| < 2^21, x - k P1 exact by
-//    Sterbenz) and a third P3 (the rest < 2^-128.8); rh + e = r1 - k P2 exactly
-//    (two_sum); k P3 < 2^-54.4 and rl = e - k P3 round once each: r - rh - rl < 2^-106.4
-//    absolute;
+//  - reduction: pi/128 in parts P1, P2 of 31 and 32 bits (exact times |k| < 2^21;
+//    r1 = x - k P1 exact by Sterbenz) and a third P3 (the rest < 2^-128.8); rh + e =
+//    r1 - k P2 exactly (two_sum); k P3 < 2^-54.4 and rl = e - k P3 round once each:
+//    r - rh - rl < 2^-106.4 absolute;
 //  - truncation: rho^9/9! < 2^-75.6 (< 2^-16.3 u M); rho^10/10! far below;
 //  - st = rh^3 (-1/6 + ...), |st| <= 2^-15.28 M: five roundings (rh^2, rh^3, -1/6, the
 //    sum, the product) and the Horner tail's (< 0.01 of them): 5.05 2^-15.28;
@@ -25,31 +25,33 @@
 //    -1/2 + ..., the product), 3.01 2^-12.70; (cm - rh rl) and Sh (...): 2 2^-12.70;
 //  - Ch (rl (1 + cm) + st): the sum and the product, 2 2^-15.28;
 //  - the bracket's two sums (its parts add to < 2^-12.43 M): 2^-15.28 + 2^-12.43; and
-//    head.lo + (cr.lo + bracket), two more: 2 2^-12.43; the last two_sum is exact;
+//    head.lo + (cr.lo + bracket), two more: 2 2^-12.43; the last fast_two_sum is exact
+//    (but where |rh| < |rl|, below: < 2^-106);
 //  - dropped: Cl st, Sl's share of sin r's tail, rl^2 terms: < 2^-30 u M; the table's
 //    double-doubles are within 2^-106 relative.
 // In all < 0.00151 u M < 2^-62.4 M, plus 2^-104 absolute for the reduction and the
-// roundings of terms in rl (they matter only where r is below 2^-50 and k != 0, x
+// roundings of terms in rl (they matter only where r is below 2^-50 and k != 0: x
 // within that of a multiple of pi). The test takes 2^-62 |h| + 2^-104. cos x is
 // sin(x + pi/2): the row j + 64, the same r and the same bound relative to |cos x|.
 //
 // tan x = N / D with N = S + C t = sin x / cos r and D = C - S t = cos x / cos r,
 // t = tan r = rh + tt + rl (1 + rh^2), tt = tan rh - rh by its Taylor series to rh^9
 // (truncation < 2^-70.3 relative); N and D as Sh + Ch rh and Ch - Sh rh (exact as
-// above) plus a bracket (Sl + Cl rh) + Ch X or (Cl - Sl rh) - Sh X, X = tt + rl (1 + rh^2).
-// No cos r - 1 term: the brackets are < 2^-14.2 of N or D. With the facts above (for D
-// those of cos x), in units of u |N| (and alike u |D|): tt, |tt| <= rho^2/3 |rh| <
-// 2^-14.28 |N|, five roundings; X one; the bracket two (one with a fused multiply-add);
-// head.lo + (cr.lo + bracket) two: 10 2^-14.28, in all < 2^-63.9 (the table and the
-// dropped Cl X far below). D is renormalized, N is not (|nl| < 2^-14.2 |nh|): q = nh (1/dh),
-// q_lo = ((nh - q dh) + nl - q dl) (1/dh), the remainder exact (two_product) or rounded
-// once (fused multiply-add); its four roundings (sum, difference, the reciprocal, the
-// product) at 2^-14.2 |q|: 2^-65.2 |q|, and using 1/dh for 1/(dh + dl) 2^-67 |q|; the test's
-// own sums q_lo +- err round at 2^-67.2 |q|. Each absolute error e of N or D (the 2^-104
-// above) moves tan by e / |D| and e |tan x| / |D|, < 2^-103.5 / cos^2 x in all; every
-// double below 2^15 has |cos x| > 2^-61 (the nearest to a pole, 0x1.6c6cbc45dc8dep+5, is
-// 2^-60.49 from it), so that dh is within 2^-42 of D. In all < 2^-62.5 |q| +
-// 2^-103.5 / cos^2 x; the test takes 2^-62 |q| + 2^-103 (1/dh)^2.
+// above) plus a bracket (Sl + Cl rh) + Ch X or (Cl - Sl rh) - Sh X, X = tt + rl (1 +
+// rh^2). No cos r - 1 term: the brackets are < 2^-14.2 of N or D. With |rh| <= 1.0001
+// |N| (for D, 1.0001 |D|, as for cos), in units of u |N| (alike u |D|): tt, |tt| <=
+// rho^2/3 |rh| < 2^-14.28 |N|, five roundings; X one; the bracket two (one with a fused
+// multiply-add); head.lo + (cr.lo + bracket) two: 10 2^-14.28, in all < 2^-63.9 (the
+// table and the dropped Cl X far below). D is renormalized, N is not (|nl| < 2^-14.2
+// |nh|): q = nh (1/dh), q_lo = ((nh - q dh) + nl - q dl) (1/dh), the remainder exact
+// (two_product) or rounded once (fused multiply-add); q_lo's four roundings (sum,
+// difference, the reciprocal, the product) at 2^-14.2 |q|: 2^-65.2 |q|, and 1/dh for
+// 1/(dh + dl) 2^-67 |q|; the test's own sums q_lo +- err round at 2^-67.2 |q|. Each
+// absolute error e of N or D (the 2^-104 above) moves tan by e / |D| and e |tan x| / |D|,
+// < 2^-103.5 / cos^2 x in all; every double below 2^15 has |cos x| > 2^-61 (the nearest
+// to a pole, 0x1.6c6cbc45dc8dep+5, is 2^-60.49 from it), so that dh is within 2^-42 of
+// D. In all < 2^-62.5 |q| + 2^-103.5 / cos^2 x; the test takes 2^-62 |q| + 2^-103
+// (1/dh)^2.
 //
 // Second attempt. k = round(x 64/pi), x = k pi/64 + r with |r| <= pi/128 (1 + 2^-40) <
 // 0.02455, r exact to 2^-100 as rh + rl (pi/64 in two 33-bit parts, exact times |k| <
