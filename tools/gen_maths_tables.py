@@ -192,6 +192,24 @@ def main():
         hi, lo = double_double(value)
         out.append(f"    {{{hexf(c)}, {hexf(hi)}, {hexf(lo)}}},")
     out.append("};")
+    # log1p: the rows of log's table (the same c, the same fold), but -log c (-log 2c) as a
+    # head on the grid of 2^-42 and the nearest double to the rest, so that E ln2_head +
+    # head is exact for any exponent |E| < 2^10 (ln2_head has 42 bits).
+    out.append("// log1p: c and -log(c) (-log(2c) from the fold on) as a head, a multiple of 2^-42, and")
+    out.append("// the nearest double to the rest.")
+    out.append("constexpr int log1p_fold_index = 106;")
+    out.append("constexpr double log1p_reduction[257][3] = {")
+    for i in range(257):
+        if i == 0:
+            c = 1.0
+        elif i == 256:
+            c = 0.5
+        else:
+            c = leading_bits(1 / (1 + Fraction(i, 256)), 12)
+        value = Fraction(0) if i in (0, 256) else -ln_f(Fraction(c) * (2 if i >= 106 else 1))
+        head = Fraction(round(value * 2**42), 2**42)
+        out.append(f"    {{{hexf(c)}, {hexf(float(head))}, {hexf(nearest_double(value - head))}}},")
+    out.append("};")
     hi = leading_bits(ln2, 42)
     mid = nearest_double(ln2 - Fraction(hi))
     out.append(f"// ln 2 as a 42-bit head (exact times any exponent) and the nearest double to the rest.")
