@@ -8,6 +8,7 @@ read the same bits.
 Usage: gen_maths_tables.py OUTPUT_HEADER
 """
 import decimal
+import struct
 import sys
 from fractions import Fraction
 
@@ -144,6 +145,55 @@ def zeta_decimal(k, bern):
         return +total
 
 
+def lgamma_taylor_rows(centres, bern, pi):
+    """For each centre c > 0 (Fractions, ascending by steps that divide 1): lgamma(c) and
+    psi(c) as double-doubles and (-1)^k zeta(k, c)/k, k = 2..8. At the centres below the
+    first + 1: Stirling's series, that of psi and the Euler-Maclaurin sum of zeta(k, c)
+    at z = c + 30 (to B_50, the terms left out below 10^-50); above, lgamma(c + 1) =
+    lgamma(c) + log c, psi(c + 1) = psi(c) + 1/c, zeta(k, c + 1) = zeta(k, c) - c^-k."""
+    with decimal.localcontext() as context:
+        context.prec = 60
+        n = 30
+        exact = {}
+        for c in centres:
+            if c - 1 in exact:
+                lg, psi, zetas = exact[c - 1]
+                cd = D((c - 1).numerator) / D((c - 1).denominator)
+                exact[c] = (lg + cd.ln(), psi + 1 / cd, [zk - cd ** -(k + 2) for k, zk in enumerate(zetas)])
+                continue
+            cd = D(c.numerator) / D(c.denominator)
+            z = cd + n
+            lg = (z - D(1) / 2) * z.ln() - z + (2 * pi).ln() / 2
+            psi = z.ln() - 1 / (2 * z)
+            for k in range(1, 26):
+                b = D(bern[2 * k].numerator) / D(bern[2 * k].denominator)
+                lg += b / (2 * k * (2 * k - 1) * z ** (2 * k - 1))
+                psi -= b / (2 * k * z ** (2 * k))
+            for i in range(n):
+                lg -= (cd + i).ln()
+                psi -= 1 / (cd + i)
+            zetas = []
+            for s in range(2, 9):
+                # zeta(s, c) = sum_{i < n} (c + i)^-s + z^(1-s)/(s-1) + z^-s/2
+                #              + sum_j B_2j/(2j)! s (s+1) ... (s+2j-2) z^(-s-2j+1)
+                total = sum(1 / (cd + i) ** s for i in range(n)) + z ** (1 - s) / (s - 1) + z ** (-s) / 2
+                rising, factorial = D(s), D(2)
+                for j in range(1, 26):
+                    b = D(bern[2 * j].numerator) / D(bern[2 * j].denominator)
+                    total += b / factorial * rising * z ** (-s - 2 * j + 1)
+                    rising *= (s + 2 * j - 1) * (s + 2 * j)
+                    factorial *= (2 * j + 1) * (2 * j + 2)
+                zetas.append(total)
+            exact[c] = (lg, psi, zetas)
+        rows = []
+        for c in centres:
+            lg, psi, zetas = exact[c]
+            row = list(double_double(frac(lg))) + list(double_double(frac(psi)))
+            row += [nearest_double(frac(zk) * (-1) ** (k + 2) / (k + 2)) for k, zk in enumerate(zetas)]
+            rows.append(row)
+        return rows
+
+
 def hexf(x):
     return x.hex() if x != 0 else "0x0p+0"
 
@@ -260,10 +310,89 @@ def main():
     out.append("};")
     hpi = double_double(pi / 2)
     out.append(f"constexpr double half_pi[2] = {{{hexf(hpi[0])}, {hexf(hpi[1])}}};")
-    # atan: atan(j/128) for j = 0..128 as double-doubles.
-    out.append("constexpr double atan_of_point[129][2] = {")
-    for j in range(129):
-        hi, lo = double_double(frac(atan_decimal(D(j) / 128))) if j else (0.0, 0.0)
+    # atan's first attempt: atan y = atan c + atan((a y - b)/(b y + a)) with the row
+    # {a, b, atan c as a double-double} chosen by the top bits of y: the sign and the
+    # exponent field and 4 bits of the fraction (16 rows an octave over [2^-8, 2^6)), b = c
+    # the middle of the row's interval and a = 1; below 2^-8 the row {1, 0, 0} (the series
+    # at 0), from 2^6 on {0, 1, pi/2} (atan y = pi/2 - atan(1/y)).
+    atan_fraction_bits = 4
+    atan_shift = 52 - atan_fraction_bits
+    low_field = struct.unpack("<Q", struct.pack("<d", 2.0 ** -8))[0] >> atan_shift
+    high_field = struct.unpack("<Q", struct.pack("<d", 2.0 ** 6))[0] >> atan_shift
+    out.append(f"constexpr int atan_row_shift = {atan_shift};")
+    out.append(f"constexpr int atan_first_field = {low_field - 1};  // the top bits of y below 2^-8, less one")
+    out.append(f"constexpr int atan_rows = {high_field - low_field + 2};")
+    out.append(f"alignas(32) constexpr double atan_reduction[{high_field - low_field + 2}][4] = {{")
+    out.append("    {0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0},")
+    half_pi_dec = pid / 2
+    for field in range(low_field, high_field):
+        middle = struct.unpack("<d", struct.pack("<Q", (field << atan_shift) | (1 << (atan_shift - 1))))[0]
+        c = D(Fraction(middle).numerator) / D(Fraction(middle).denominator)
+        value = atan_decimal(c) if middle <= 1 else half_pi_dec - atan_decimal(1 / c)
+        hi, lo = double_double(frac(value))
+        out.append(f"    {{0x1p+0, {hexf(middle)}, {hexf(hi)}, {hexf(lo)}}},")
+    out.append(f"    {{0x0p+0, 0x1p+0, {hexf(hpi[0])}, {hexf(hpi[1])}}},")
+    out.append("};")
+    # asin's first attempt. Below 1/2: asin(c + h) = sum of q_k h^k at c = i/128, i = 0..64
+    # (|h| <= 2^-8), q_0 = asin c and q_1 = 1/sqrt(1 - c^2) as double-doubles, q_2..q_8 as
+    # doubles; asin' = g satisfies (1 - x^2) g' = x g, so that its coefficients at c follow
+    # (1 - c^2) (k + 1) g_(k+1) = (2k + 1) c g_k + k g_(k-1), and q_(k+1) = g_k/(k + 1).
+    # From 1/2 on: asin(1 - u) = pi/2 - sqrt(2u) S(u) with S(u) = sum of s_k u^k,
+    # s_k = (2k)!/(8^k k!^2 (2k + 1)) (asin's own series at sqrt(u/2)), taken at
+    # u0 = j/64, j = 0..32 (|h| <= 2^-7): S's coefficients there are sum over k of
+    # s_k binomial(k, m) u0^(k - m), the first two as double-doubles.
+    # Each row is checked here for what the bound in src/maths/atan_asin.cpp assumes: the
+    # terms past h^8 below 2^-68 of the value, and h^2 (q_2 + q_3 h + ...) below 2^-15.75 of
+    # asin(c - 2^-8) (below 1/2), below 2^-18 of S (from 1/2 on).
+    def asin_coefficients(c, count):
+        a = 1 - c * c
+        g = [1 / a.sqrt()]
+        for k in range(count):
+            g.append(((2 * k + 1) * c * g[k] + k * (g[k - 1] if k else 0)) / (a * (k + 1)))
+        return [atan_decimal(c / a.sqrt())] + [g[k] / (k + 1) for k in range(count)]
+
+    def s_coefficients(u0, count, terms=400):
+        s_series = []
+        ak = D(1)
+        for k in range(terms):
+            s_series.append(ak / D(2) ** k)
+            ak = ak * (2 * k + 1) ** 2 / ((2 * k + 2) * (2 * k + 3))
+        out_c = []
+        for m in range(count + 1):
+            total, binomial = D(0), 1
+            for k in range(m, terms):
+                total += s_series[k] * binomial * (u0 ** (k - m) if k > m else D(1))
+                binomial = binomial * (k + 1) // (k + 1 - m)
+            out_c.append(total)
+        return out_c
+
+    def asin_row(q, delta, smallest_value, square_part_limit):
+        tail = sum(q[k] * delta ** k for k in range(9, len(q)))
+        assert tail < D(2) ** -68 * smallest_value, "asin: the series past h^8 is too large"
+        square_part = sum(q[k] * delta ** k for k in range(2, len(q)))
+        assert square_part < square_part_limit * smallest_value, "asin: h^2 part too large"
+        q0, q1 = double_double(frac(q[0])), double_double(frac(q[1]))
+        rest = [hexf(nearest_double(frac(v))) for v in q[2:9]]
+        return "    {" + ", ".join([hexf(q0[0]), hexf(q0[1]), hexf(q1[0]), hexf(q1[1])] + rest + ["0x0p+0"]) + "},"
+
+    out.append("alignas(32) constexpr double asin_below_half[65][12] = {")
+    for i in range(65):
+        c = D(i) / 128
+        q = asin_coefficients(c, 30)
+        # At c = 0 both parts are largest against the value at h = 2^-8 (they hold y^3).
+        low_end = c - D(1) / 256
+        smallest = D(1) / 256 if i == 0 else atan_decimal(low_end / (1 - low_end * low_end).sqrt())
+        out.append(asin_row(q, D(1) / 256, smallest, D(2) ** D("-15.75")))
+    out.append("};")
+    out.append("alignas(32) constexpr double asin_from_half[33][12] = {")
+    for j in range(33):
+        q = s_coefficients(D(j) / 64, 30)
+        out.append(asin_row(q, D(1) / 128, D(1), D(2) ** -18))
+    out.append("};")
+    # atan's series after the first term, (-1)^k/(2k + 1) for k = 1..8, as double-doubles.
+    out.append("constexpr double atan_series[8][2] = {")
+    for k in range(1, 9):
+        hi, lo = double_double(Fraction((-1) ** k, 2 * k + 1))
         out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
     out.append("};")
     # lgamma: the Taylor coefficients at 1 and at 2, (-1)^k zeta(k)/k and (-1)^k
@@ -282,10 +411,38 @@ def main():
     out.append("    " + ", ".join(hexf(nearest_double((frac(zetas[k]) - 1) * (-1) ** k / k)) for k in range(2, 32)) + "};")
     half_log = double_double(frac((2 * pid).ln()) / 2)
     out.append(f"constexpr double half_log_two_pi[2] = {{{hexf(half_log[0])}, {hexf(half_log[1])}}};")
-    out.append("constexpr double stirling[8] = {")
-    out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 9)) + "};")
+    out.append("constexpr double stirling[11] = {")
+    out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 12)) + "};")
+    # The same coefficients exactly, numerator and denominator, for the wide evaluation.
+    out.append("constexpr long long stirling_exact[13][2] = {")
+    for k in range(1, 14):
+        c = bern[2 * k] / (2 * k * (2 * k - 1))
+        out.append(f"    {{{c.numerator}, {c.denominator}}},")
+    out.append("};")
     ipi = double_double(pi)
     out.append(f"constexpr double pi[2] = {{{hexf(ipi[0])}, {hexf(ipi[1])}}};")
+    # lgamma's Taylor series at c = j/32 for j = 67..384 (x in [2.1, 12)): lgamma(c) and
+    # psi(c) as double-doubles, then (-1)^k zeta(k, c)/k for k = 2..8.
+    first, last = 67, 384
+    out.append(f"constexpr int lgamma_taylor_first = {first};  // the row of c = {first}/32")
+    out.append(f"constexpr double lgamma_taylor[{last - first + 1}][11] = {{")
+    for row in lgamma_taylor_rows([Fraction(j, 32) for j in range(first, last + 1)], bernoulli(50), pid):
+        out.append("    {" + ", ".join(hexf(v) for v in row) + "},")
+    out.append("};")
+    # log(2 pi)/2 - 1/2, the constant of Stirling's series written with (x - 1/2)(log x - 1);
+    # log pi; (-1)^k / (2k + 1)!, k = 0..13, the series of sin, as double-doubles.
+    sc = double_double(frac((2 * pid).ln()) / 2 - Fraction(1, 2))
+    out.append(f"constexpr double stirling_constant[2] = {{{hexf(sc[0])}, {hexf(sc[1])}}};")
+    lp = double_double(frac(pid.ln()))
+    out.append(f"constexpr double log_pi[2] = {{{hexf(lp[0])}, {hexf(lp[1])}}};")
+    out.append("constexpr double sine_series[14][2] = {")
+    factorial = 1
+    for k in range(14):
+        if k:
+            factorial *= (2 * k) * (2 * k + 1)
+        hi, lo = double_double(Fraction((-1) ** k, factorial))
+        out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
+    out.append("};")
     # erfc: at the centres c = 1/2 + k/32, k = 0..144, erfc(c) and 2/sqrt(pi) exp(-c^2) as
     # double-doubles; 2/sqrt(pi) as a double-double.
     with decimal.localcontext() as context:
