@@ -121,7 +121,7 @@ struct LogQuickReduction {
 };
 
 // x positive and normal.
-inline LogQuickReduction log_quick_reduce(double x) {
+[[gnu::always_inline]] inline LogQuickReduction log_quick_reduce(double x) {
     namespace t = tables;
     const std::uint64_t b = bits_of(x);
     const int i = static_cast<int>(((b >> 43) & 0x1ff) + 1) >> 1;
@@ -147,32 +147,30 @@ inline LogQuickReduction log_quick_reduce(double x) {
 // an exact fast_two_sum (|big| >= |r| or big = 0). Error bound, absolute:
 //  - truncation: |r|^8/8 (1 + 2^-8) <= 2^-65.4 |log x| (checked over every cell by the
 //    generator; at the two ends, where log x = log1p(r), |r|^7/8 < 2^-66 of |r|);
-//  - r^2 P(r): r^2, P and the product round once each (P's inner terms are below 2^-9.5
-//    of its -1/2, so their roundings and the coefficients' own add < 2^-62 of it): at most
-//    3.02 2^-53 |r^2 P| <= 1.52 2^-53 r^2;
+//  - r^2 P(r): r^2 and the product round once each, P twice (-1/2 + r/3, and the last
+//    sum; the terms of r^2 are below 2^-16 of it, the coefficients' own errors below
+//    2^-62): at most 4.02 2^-53 |r^2 P| <= 2.02 2^-53 r^2;
 //  - the two additions into lo: 2^-53 (|tail| + |r^2 P|) and 2^-53 (|s_lo| + |tail| + |r^2 P|),
 //    that is < 1.02 2^-53 r^2 + 2^-83 |log x| (|tail| <= 2^-32.9 where e != 0 and
 //    |log x| > 0.34; <= 2^-43 where e = 0 and |log x| >= 2^-10) + 2^-105 |s_hi|;
 //  - ln2_tail's and the tails' own errors (2^-95 |e|, 2^-96): < 2^-83 |log x|.
-// In all < 2.6 2^-53 r^2 + 2^-65.3 |log x|, and |log x| <= |s_hi| (1 + 2^-9.9) as r^2 P is
-// below 2^-9.9 of log x: error = 0x1.8p-52 r^2 + 2^-65 |s_hi|. That is 2^-64.6 of log x
+// In all < 3.04 2^-53 r^2 + 2^-65.3 |log x|, and |log x| <= |s_hi| (1 + 2^-9.8) as r^2 P
+// is below 2^-9.8 of log x: error = 0x1.9p-52 r^2 + 2^-65 |s_hi|. That is 2^-64.5 of log x
 // where e != 0, 2^-60.3 at worst (just above 1, where r^2 is 2^-8.9 of log x).
-inline LogResult log_quick(double x) {
+[[gnu::always_inline]] inline LogResult log_quick(double x) {
     namespace t = tables;
     const LogQuickReduction v = log_quick_reduce(x);
     const double r = v.r;
     const double big = mul_add(v.e, t::ln2_head, v.head);  // exact
     const DoubleDouble s = fast_two_sum(big, r);
     const double r2 = r * r;
+    // P by Estrin's scheme: (-1/2 + r/3) + r^2 ((-1/4 + r/5) + r^2 (-1/6 + r/7)).
     const double poly = mul_add(
-        r,
-        mul_add(r,
-                mul_add(r, mul_add(r, mul_add(r, 0x1.2492492492492p-3, -0x1.5555555555555p-3), 0.2), -0.25),
-                0x1.5555555555555p-2),
-        -0.5);
+        r2, mul_add(r2, mul_add(r, 0x1.2492492492492p-3, -0x1.5555555555555p-3), mul_add(r, 0.2, -0.25)),
+        mul_add(r, 0x1.5555555555555p-2, -0.5));
     const double lo = s.lo + (mul_add(v.e, t::ln2_tail, v.tail) + r2 * poly);
     const double size = s.hi < 0 ? -s.hi : s.hi;
-    return {s.hi, lo, mul_add(0x1.8p-52, r2, 0x1p-65 * size)};
+    return {s.hi, lo, mul_add(0x1.9p-52, r2, 0x1p-65 * size)};
 }
 
 // log x for positive normal x as a double-double, for pow's first attempt: as log_quick,
@@ -183,16 +181,16 @@ inline LogResult log_quick(double x) {
 // Error bound, relative to |log x|; |r|^3 <= 2^-17.9 |log x| everywhere (the generator
 // checks it off the ends; at the ends |log x| >= |r| (1 - 2^-9)):
 //  - truncation: |r|^9/9 (1 + 2^-8) < 2^-74.4;
-//  - the cubic part r^3 Q, |r^3 Q| <= 2^-19.4 |log x|: r2_hi r, Q and the product round
-//    once each (Q's inner terms below 2^-9.5 of its 1/3), and r2_lo r Q is left out
-//    (2^-53 of it): 4.1 2^-53 of it, < 2^-70.3;
+//  - the cubic part r^3 Q, |r^3 Q| <= 2^-19.4 |log x|: r2_hi r and the product round
+//    once each, Q twice (1/3 - r/4 and the last sum; 1/3's own error is 2^-54 of it),
+//    and r2_lo r Q is left out (2^-53 of it): 5.1 2^-53 of it, < 2^-70.05;
 //  - the four additions into lo round within 2^-53 of |lo| <= 2^-19.3 |log x| each
 //    (|tail| as in log_quick: < 2^-31 |log x|): < 2^-70.3; ln2_tail's and the tails'
 //    own errors < 2^-83; the final fast_two_sum is exact.
-// In all < 2^-69.2 relative: log_pow_error = 2^-69.
+// In all < 2^-69.1 relative: log_pow_error = 2^-69.
 constexpr double log_pow_error = 0x1p-69;
 
-inline DoubleDouble log_for_pow(double x) {
+[[gnu::always_inline]] inline DoubleDouble log_for_pow(double x) {
     namespace t = tables;
     const LogQuickReduction v = log_quick_reduce(x);
     const double r = v.r;
@@ -200,12 +198,11 @@ inline DoubleDouble log_for_pow(double x) {
     const DoubleDouble s = fast_two_sum(big, r);
     const DoubleDouble square = two_square(r);
     const DoubleDouble s2 = fast_two_sum(s.hi, -0.5 * square.hi);
-    const double q = mul_add(
-        r,
-        mul_add(r,
-                mul_add(r, mul_add(r, mul_add(r, -0.125, 0x1.2492492492492p-3), -0x1.5555555555555p-3), 0.2),
-                -0.25),
-        0x1.5555555555555p-2);
+    // Q by Estrin's scheme: (1/3 - r/4) + r^2 ((1/5 - r/6) + r^2 (1/7 - r/8)).
+    const double q = mul_add(square.hi,
+                             mul_add(square.hi, mul_add(r, -0.125, 0x1.2492492492492p-3),
+                                     mul_add(r, -0x1.5555555555555p-3, 0.2)),
+                             mul_add(r, -0.25, 0x1.5555555555555p-2));
     const double cubic = (square.hi * r) * q;
     const double lo = (s.lo + s2.lo) + (mul_add(v.e, t::ln2_tail, v.tail) + (cubic - 0.5 * square.lo));
     return fast_two_sum(s2.hi, lo);

@@ -1,5 +1,5 @@
 // pow, correctly rounded: exp(y log|x|), first for x > 0 and moderate y with log x to
-// 2^-69 and exp to 2^-67 in double arithmetic (log_for_pow, exp_fast); where its rounding
+// 2^-69 and exp to 2^-66.9 in double arithmetic (log_for_pow, exp_fast); where its rounding
 // test fails, and for every other argument, with log|x| to 2^-78 and exp to 2^-76
 // (log_core_accurate, exp_core); the slow path (which also settles the exact cases) where
 // that test fails too.
@@ -7,8 +7,8 @@
 // Error bound of the first attempt: log x = L (1 + d), |d| <= 2^-69 (log_core.h); z = y L
 // as zh + zl = y L_hi exactly (two_product) + y L_lo rounded, and their sum rounded: both
 // below 2^-104 |z|. So z is known to within 2^-68.99 |z|, an error that exp turns into a
-// relative one of the same size (|z| <= 708), on top of exp_fast's own 2^-67: the test
-// takes 2^-67 + 0x1.01p-69 |zh|.
+// relative one of the same size (|z| <= 708), on top of exp_fast's own bound: the test
+// takes exp_fast_error + 0x1.01p-69 |zh|.
 //
 // Error bound of the second: log|x| = L (1 + d), |d| < 2^-78; z = y L as zh + zl with a
 // rounding below 2^-104 |z|; so z is known to within |z| 2^-77.9, an error that exp turns
@@ -89,7 +89,7 @@ double pow(double x, double y) {
     // exp(zh) normal, and 2^e h too, so that the scaling is exact.
     if (!(zh >= -708.0 && zh <= 708.0)) return pow_general(x, y);
     const ScaledDoubleDouble v = exp_fast(zh, zl);
-    const double error = mul_add(abs_of(zh), 0x1.01p-69, exp_fast_error);
+    const double error = mul_add(__builtin_fabs(zh), 0x1.01p-69, exp_fast_error);
     double unscaled;
     if (rounds_unambiguously(v.hi, v.lo, error * v.hi, &unscaled)) return unscaled * power_of_two(v.exponent);
     return pow_general(x, y);
