@@ -8,7 +8,8 @@
 // cancellation. log x = e ln 2 - log c_i + log1p(r), the table holding -log c_i as a
 // double-double and log1p(r) coming from its Taylor series.
 //
-// log_core (for log where its first attempt, log_quick below, cannot decide; and log1p), error bound:
+// log_core (for log where its first attempt, log_quick below, cannot decide, and for
+// log1p), error bound:
 //  - truncation after r^8: |r|^9/9 < 2^-82, relative to |log x| >= 2^-9 (or to |r| at
 //    the ends of the table, where log x = log1p(r)): < 2^-72;
 //  - the cubic part r^3 (1/3 - r/4 + ...) carries at most five roundings: 5 2^-53 of
@@ -17,10 +18,10 @@
 //    to 2^-106, the sums into h + l): < 2^-85 relative.
 // So error = 2^-50 |cubic| + 2^-72 |log x|, at most 2^-69.5 |log x|.
 //
-// log_core_accurate (for pow where log_for_pow below does not serve): r^3/3 is formed as a double-double as well and the series
-// runs to r^10; the part still rounded once, r^4 (-1/4 + ...), is below 2^-28 of |r|, so
-// that the relative error is below 5 2^-53 2^-28 + 2^-82 < 2^-78.5; log_accurate_error
-// takes 2^-78.
+// log_core_accurate (for pow where log_for_pow below does not serve): r^3/3 is formed
+// as a double-double as well and the series runs to r^10; the part still rounded once,
+// r^4 (-1/4 + ...), is below 2^-28 of |r|, so that the relative error is below
+// 5 2^-53 2^-28 + 2^-82 < 2^-78.5; log_accurate_error takes 2^-78.
 #pragma once
 
 #include <cstdint>
