@@ -51,6 +51,26 @@ def describe(field, linux, windows):
     return f"{field}: {len(differing)} of {len(linux)} differ; [{i}] Linux {linux[i]}, Windows {windows[i]}"
 
 
+def stale_sources(linux_program):
+    """The sources (src/, standin/, tools/) newer than the Linux tree's libraries, newest
+    first: rows that differ then may only say that the Linux tree was not rebuilt."""
+    tree = os.path.dirname(os.path.abspath(linux_program))
+    built = [os.path.join(tree, name) for name in ("libvlxnum.so", "libnlw6i27de_nag.so")]
+    built = [os.path.getmtime(path) for path in built if os.path.exists(path)]
+    if not built:
+        return []
+    oldest = min(built)
+    source_root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+    newer = []
+    for folder in ("src", "standin", "tools"):
+        for parent, _, files in os.walk(os.path.join(source_root, folder)):
+            for name in files:
+                path = os.path.join(parent, name)
+                if os.path.getmtime(path) > oldest:
+                    newer.append((os.path.getmtime(path), os.path.relpath(path, source_root)))
+    return [path for _, path in sorted(newer, reverse=True)]
+
+
 def main():
     args = [a for a in sys.argv[1:] if a != "--list"]
     listing = "--list" in sys.argv[1:]
@@ -100,6 +120,12 @@ def main():
           f"{len(known)} known to differ")
     for failure in failures:
         print(failure)
+    if failures:
+        newer = stale_sources(linux_program)
+        if newer:
+            print(f"note: {len(newer)} sources are newer than the Linux tree's libraries "
+                  f"(newest {newer[0]}): rebuild it (make build-linux) before reading the "
+                  f"differences above")
     return 1 if failures else 0
 
 
