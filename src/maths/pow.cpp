@@ -78,21 +78,25 @@ double abs_of(double v) { return v < 0 ? -v : v; }
 }  // namespace
 
 double pow(double x, double y) {
-    const std::uint64_t y_exponent = (bits_of(y) >> 52) & 0x7ff;
+    std::uint64_t x_bits = bits_of(x), y_bits = bits_of(y);
+    const std::uint64_t y_exponent = (y_bits >> 52) & 0x7ff;
     // x positive and normal, 2^-64 <= |y| < 2^64; else the general path.
-    if (bits_of(x) - 0x0010000000000000ULL >= 0x7fe0000000000000ULL || y_exponent - (1023 - 64) >= 128) {
+    if (x_bits - 0x0010000000000000ULL >= 0x7fe0000000000000ULL || y_exponent - (1023 - 64) >= 128) {
         return pow_general(x, y);
     }
     const DoubleDouble l = log_for_pow(x);
     const DoubleDouble z = two_product(y, l.hi);
     const double zh = z.hi, zl = z.lo + y * l.lo;
+    // The general path takes x and y again from integer registers, so that none of the
+    // vector registers stays taken for it (Windows saves and restores xmm6-xmm15).
+    asm("" : "+r"(x_bits), "+r"(y_bits));
     // exp(zh) normal, and 2^e h too, so that the scaling is exact.
-    if (!(zh >= -708.0 && zh <= 708.0)) return pow_general(x, y);
+    if (!(zh >= -708.0 && zh <= 708.0)) return pow_general(from_bits(x_bits), from_bits(y_bits));
     const ScaledDoubleDouble v = exp_fast(zh, zl);
     const double error = mul_add(__builtin_fabs(zh), 0x1.01p-69, exp_fast_error);
     double unscaled;
     if (rounds_unambiguously(v.hi, v.lo, error * v.hi, &unscaled)) return unscaled * power_of_two(v.exponent);
-    return pow_general(x, y);
+    return pow_general(from_bits(x_bits), from_bits(y_bits));
 }
 
 }  // namespace vlx::maths::VLX_MATHS_VARIANT
