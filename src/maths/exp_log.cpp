@@ -64,15 +64,19 @@ constexpr std::uint64_t bits_of_708 = 0x4086200000000000ULL;  // exp(708) is wel
 
 }  // namespace
 
+// The second attempt takes x again from an integer register, so that no vector register
+// stays taken for it (the DLL saves and restores those of xmm6-xmm15 that it uses).
 double exp(double x) {
-    if ((bits_of(x) & ~sign_bit) - bits_of_two_to_minus_54 >= bits_of_708 - bits_of_two_to_minus_54) {
+    std::uint64_t x_bits = bits_of(x);
+    if ((x_bits & ~sign_bit) - bits_of_two_to_minus_54 >= bits_of_708 - bits_of_two_to_minus_54) {
         return exp_rare(x);
     }
+    asm("" : "+r"(x_bits));
     // |x| < 708: 2^e is normal, and so is 2^e h, so that the scaling is exact.
     const ScaledDoubleDouble v = exp_fast(x, 0.0);
     double unscaled;
     if (rounds_unambiguously(v.hi, v.lo, exp_fast_error * v.hi, &unscaled)) return unscaled * power_of_two(v.exponent);
-    return exp_accurate(x);
+    return exp_accurate(from_bits(x_bits));
 }
 
 double log(double x) {
