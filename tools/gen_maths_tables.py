@@ -8,6 +8,7 @@ read the same bits.
 Usage: gen_maths_tables.py OUTPUT_HEADER
 """
 import decimal
+import struct
 import sys
 from fractions import Fraction
 
@@ -192,6 +193,24 @@ def main():
         hi, lo = double_double(value)
         out.append(f"    {{{hexf(c)}, {hexf(hi)}, {hexf(lo)}}},")
     out.append("};")
+    # log1p: the rows of log's table (the same c, the same fold), but -log c (-log 2c) as a
+    # head on the grid of 2^-42 and the nearest double to the rest, so that E ln2_head +
+    # head is exact for any exponent |E| < 2^10 (ln2_head has 42 bits).
+    out.append("// log1p: c and -log(c) (-log(2c) from the fold on) as a head, a multiple of 2^-42, and")
+    out.append("// the nearest double to the rest.")
+    out.append("constexpr int log1p_fold_index = 106;")
+    out.append("constexpr double log1p_reduction[257][3] = {")
+    for i in range(257):
+        if i == 0:
+            c = 1.0
+        elif i == 256:
+            c = 0.5
+        else:
+            c = leading_bits(1 / (1 + Fraction(i, 256)), 12)
+        value = Fraction(0) if i in (0, 256) else -ln_f(Fraction(c) * (2 if i >= 106 else 1))
+        head = Fraction(round(value * 2**42), 2**42)
+        out.append(f"    {{{hexf(c)}, {hexf(float(head))}, {hexf(nearest_double(value - head))}}},")
+    out.append("};")
     hi = leading_bits(ln2, 42)
     mid = nearest_double(ln2 - Fraction(hi))
     out.append(f"// ln 2 as a 42-bit head (exact times any exponent) and the nearest double to the rest.")
@@ -271,10 +290,89 @@ def main():
     out.append("};")
     hpi = double_double(pi / 2)
     out.append(f"constexpr double half_pi[2] = {{{hexf(hpi[0])}, {hexf(hpi[1])}}};")
-    # atan: atan(j/128) for j = 0..128 as double-doubles.
-    out.append("constexpr double atan_of_point[129][2] = {")
-    for j in range(129):
-        hi, lo = double_double(frac(atan_decimal(D(j) / 128))) if j else (0.0, 0.0)
+    # atan's first attempt: atan y = atan c + atan((a y - b)/(b y + a)) with the row
+    # {a, b, atan c as a double-double} chosen by the top bits of y: the sign and the
+    # exponent field and 4 bits of the fraction (16 rows an octave over [2^-8, 2^6)), b = c
+    # the middle of the row's interval and a = 1; below 2^-8 the row {1, 0, 0} (the series
+    # at 0), from 2^6 on {0, 1, pi/2} (atan y = pi/2 - atan(1/y)).
+    atan_fraction_bits = 4
+    atan_shift = 52 - atan_fraction_bits
+    low_field = struct.unpack("<Q", struct.pack("<d", 2.0 ** -8))[0] >> atan_shift
+    high_field = struct.unpack("<Q", struct.pack("<d", 2.0 ** 6))[0] >> atan_shift
+    out.append(f"constexpr int atan_row_shift = {atan_shift};")
+    out.append(f"constexpr int atan_first_field = {low_field - 1};  // the top bits of y below 2^-8, less one")
+    out.append(f"constexpr int atan_rows = {high_field - low_field + 2};")
+    out.append(f"alignas(32) constexpr double atan_reduction[{high_field - low_field + 2}][4] = {{")
+    out.append("    {0x1p+0, 0x0p+0, 0x0p+0, 0x0p+0},")
+    half_pi_dec = pid / 2
+    for field in range(low_field, high_field):
+        middle = struct.unpack("<d", struct.pack("<Q", (field << atan_shift) | (1 << (atan_shift - 1))))[0]
+        c = D(Fraction(middle).numerator) / D(Fraction(middle).denominator)
+        value = atan_decimal(c) if middle <= 1 else half_pi_dec - atan_decimal(1 / c)
+        hi, lo = double_double(frac(value))
+        out.append(f"    {{0x1p+0, {hexf(middle)}, {hexf(hi)}, {hexf(lo)}}},")
+    out.append(f"    {{0x0p+0, 0x1p+0, {hexf(hpi[0])}, {hexf(hpi[1])}}},")
+    out.append("};")
+    # asin's first attempt. Below 1/2: asin(c + h) = sum of q_k h^k at c = i/128, i = 0..64
+    # (|h| <= 2^-8), q_0 = asin c and q_1 = 1/sqrt(1 - c^2) as double-doubles, q_2..q_8 as
+    # doubles; asin' = g satisfies (1 - x^2) g' = x g, so that its coefficients at c follow
+    # (1 - c^2) (k + 1) g_(k+1) = (2k + 1) c g_k + k g_(k-1), and q_(k+1) = g_k/(k + 1).
+    # From 1/2 on: asin(1 - u) = pi/2 - sqrt(2u) S(u) with S(u) = sum of s_k u^k,
+    # s_k = (2k)!/(8^k k!^2 (2k + 1)) (asin's own series at sqrt(u/2)), taken at
+    # u0 = j/64, j = 0..32 (|h| <= 2^-7): S's coefficients there are sum over k of
+    # s_k binomial(k, m) u0^(k - m), the first two as double-doubles.
+    # Each row is checked here for what the bound in src/maths/atan_asin.cpp assumes: the
+    # terms past h^8 below 2^-68 of the value, and h^2 (q_2 + q_3 h + ...) below 2^-15.75 of
+    # asin(c - 2^-8) (below 1/2), below 2^-18 of S (from 1/2 on).
+    def asin_coefficients(c, count):
+        a = 1 - c * c
+        g = [1 / a.sqrt()]
+        for k in range(count):
+            g.append(((2 * k + 1) * c * g[k] + k * (g[k - 1] if k else 0)) / (a * (k + 1)))
+        return [atan_decimal(c / a.sqrt())] + [g[k] / (k + 1) for k in range(count)]
+
+    def s_coefficients(u0, count, terms=400):
+        s_series = []
+        ak = D(1)
+        for k in range(terms):
+            s_series.append(ak / D(2) ** k)
+            ak = ak * (2 * k + 1) ** 2 / ((2 * k + 2) * (2 * k + 3))
+        out_c = []
+        for m in range(count + 1):
+            total, binomial = D(0), 1
+            for k in range(m, terms):
+                total += s_series[k] * binomial * (u0 ** (k - m) if k > m else D(1))
+                binomial = binomial * (k + 1) // (k + 1 - m)
+            out_c.append(total)
+        return out_c
+
+    def asin_row(q, delta, smallest_value, square_part_limit):
+        tail = sum(q[k] * delta ** k for k in range(9, len(q)))
+        assert tail < D(2) ** -68 * smallest_value, "asin: the series past h^8 is too large"
+        square_part = sum(q[k] * delta ** k for k in range(2, len(q)))
+        assert square_part < square_part_limit * smallest_value, "asin: h^2 part too large"
+        q0, q1 = double_double(frac(q[0])), double_double(frac(q[1]))
+        rest = [hexf(nearest_double(frac(v))) for v in q[2:9]]
+        return "    {" + ", ".join([hexf(q0[0]), hexf(q0[1]), hexf(q1[0]), hexf(q1[1])] + rest + ["0x0p+0"]) + "},"
+
+    out.append("alignas(32) constexpr double asin_below_half[65][12] = {")
+    for i in range(65):
+        c = D(i) / 128
+        q = asin_coefficients(c, 30)
+        # At c = 0 both parts are largest against the value at h = 2^-8 (they hold y^3).
+        low_end = c - D(1) / 256
+        smallest = D(1) / 256 if i == 0 else atan_decimal(low_end / (1 - low_end * low_end).sqrt())
+        out.append(asin_row(q, D(1) / 256, smallest, D(2) ** D("-15.75")))
+    out.append("};")
+    out.append("alignas(32) constexpr double asin_from_half[33][12] = {")
+    for j in range(33):
+        q = s_coefficients(D(j) / 64, 30)
+        out.append(asin_row(q, D(1) / 128, D(1), D(2) ** -18))
+    out.append("};")
+    # atan's series after the first term, (-1)^k/(2k + 1) for k = 1..8, as double-doubles.
+    out.append("constexpr double atan_series[8][2] = {")
+    for k in range(1, 9):
+        hi, lo = double_double(Fraction((-1) ** k, 2 * k + 1))
         out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
     out.append("};")
     # lgamma: the Taylor coefficients at 1 and at 2, (-1)^k zeta(k)/k and (-1)^k
