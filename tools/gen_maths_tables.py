@@ -145,6 +145,55 @@ def zeta_decimal(k, bern):
         return +total
 
 
+def lgamma_taylor_rows(centres, bern, pi):
+    """For each centre c > 0 (Fractions, ascending by steps that divide 1): lgamma(c) and
+    psi(c) as double-doubles and (-1)^k zeta(k, c)/k, k = 2..8. At the centres below the
+    first + 1: Stirling's series, that of psi and the Euler-Maclaurin sum of zeta(k, c)
+    at z = c + 30 (to B_50, the terms left out below 10^-50); above, lgamma(c + 1) =
+    lgamma(c) + log c, psi(c + 1) = psi(c) + 1/c, zeta(k, c + 1) = zeta(k, c) - c^-k."""
+    with decimal.localcontext() as context:
+        context.prec = 60
+        n = 30
+        exact = {}
+        for c in centres:
+            if c - 1 in exact:
+                lg, psi, zetas = exact[c - 1]
+                cd = D((c - 1).numerator) / D((c - 1).denominator)
+                exact[c] = (lg + cd.ln(), psi + 1 / cd, [zk - cd ** -(k + 2) for k, zk in enumerate(zetas)])
+                continue
+            cd = D(c.numerator) / D(c.denominator)
+            z = cd + n
+            lg = (z - D(1) / 2) * z.ln() - z + (2 * pi).ln() / 2
+            psi = z.ln() - 1 / (2 * z)
+            for k in range(1, 26):
+                b = D(bern[2 * k].numerator) / D(bern[2 * k].denominator)
+                lg += b / (2 * k * (2 * k - 1) * z ** (2 * k - 1))
+                psi -= b / (2 * k * z ** (2 * k))
+            for i in range(n):
+                lg -= (cd + i).ln()
+                psi -= 1 / (cd + i)
+            zetas = []
+            for s in range(2, 9):
+                # zeta(s, c) = sum_{i < n} (c + i)^-s + z^(1-s)/(s-1) + z^-s/2
+                #              + sum_j B_2j/(2j)! s (s+1) ... (s+2j-2) z^(-s-2j+1)
+                total = sum(1 / (cd + i) ** s for i in range(n)) + z ** (1 - s) / (s - 1) + z ** (-s) / 2
+                rising, factorial = D(s), D(2)
+                for j in range(1, 26):
+                    b = D(bern[2 * j].numerator) / D(bern[2 * j].denominator)
+                    total += b / factorial * rising * z ** (-s - 2 * j + 1)
+                    rising *= (s + 2 * j - 1) * (s + 2 * j)
+                    factorial *= (2 * j + 1) * (2 * j + 2)
+                zetas.append(total)
+            exact[c] = (lg, psi, zetas)
+        rows = []
+        for c in centres:
+            lg, psi, zetas = exact[c]
+            row = list(double_double(frac(lg))) + list(double_double(frac(psi)))
+            row += [nearest_double(frac(zk) * (-1) ** (k + 2) / (k + 2)) for k, zk in enumerate(zetas)]
+            rows.append(row)
+        return rows
+
+
 def hexf(x):
     return x.hex() if x != 0 else "0x0p+0"
 
@@ -391,10 +440,38 @@ def main():
     out.append("    " + ", ".join(hexf(nearest_double((frac(zetas[k]) - 1) * (-1) ** k / k)) for k in range(2, 32)) + "};")
     half_log = double_double(frac((2 * pid).ln()) / 2)
     out.append(f"constexpr double half_log_two_pi[2] = {{{hexf(half_log[0])}, {hexf(half_log[1])}}};")
-    out.append("constexpr double stirling[8] = {")
-    out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 9)) + "};")
+    out.append("constexpr double stirling[11] = {")
+    out.append("    " + ", ".join(hexf(nearest_double(bern[2 * k] / (2 * k * (2 * k - 1)))) for k in range(1, 12)) + "};")
+    # The same coefficients exactly, numerator and denominator, for the wide evaluation.
+    out.append("constexpr long long stirling_exact[13][2] = {")
+    for k in range(1, 14):
+        c = bern[2 * k] / (2 * k * (2 * k - 1))
+        out.append(f"    {{{c.numerator}, {c.denominator}}},")
+    out.append("};")
     ipi = double_double(pi)
     out.append(f"constexpr double pi[2] = {{{hexf(ipi[0])}, {hexf(ipi[1])}}};")
+    # lgamma's Taylor series at c = j/32 for j = 67..384 (x in [2.1, 12)): lgamma(c) and
+    # psi(c) as double-doubles, then (-1)^k zeta(k, c)/k for k = 2..8.
+    first, last = 67, 384
+    out.append(f"constexpr int lgamma_taylor_first = {first};  // the row of c = {first}/32")
+    out.append(f"constexpr double lgamma_taylor[{last - first + 1}][11] = {{")
+    for row in lgamma_taylor_rows([Fraction(j, 32) for j in range(first, last + 1)], bernoulli(50), pid):
+        out.append("    {" + ", ".join(hexf(v) for v in row) + "},")
+    out.append("};")
+    # log(2 pi)/2 - 1/2, the constant of Stirling's series written with (x - 1/2)(log x - 1);
+    # log pi; (-1)^k / (2k + 1)!, k = 0..13, the series of sin, as double-doubles.
+    sc = double_double(frac((2 * pid).ln()) / 2 - Fraction(1, 2))
+    out.append(f"constexpr double stirling_constant[2] = {{{hexf(sc[0])}, {hexf(sc[1])}}};")
+    lp = double_double(frac(pid.ln()))
+    out.append(f"constexpr double log_pi[2] = {{{hexf(lp[0])}, {hexf(lp[1])}}};")
+    out.append("constexpr double sine_series[14][2] = {")
+    factorial = 1
+    for k in range(14):
+        if k:
+            factorial *= (2 * k) * (2 * k + 1)
+        hi, lo = double_double(Fraction((-1) ** k, factorial))
+        out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
+    out.append("};")
     # erfc: at the centres c = 1/2 + k/32, k = 0..144, erfc(c) and 2/sqrt(pi) exp(-c^2) as
     # double-doubles; 2/sqrt(pi) as a double-double.
     with decimal.localcontext() as context:

@@ -8,8 +8,9 @@ endif()
 vlx_discover_cases(fourier_test)
 
 vlx_test_program(kernel_density_test ${CMAKE_CURRENT_LIST_DIR}/kernel_density_test.cpp)
-# G10BAF$ goes through GETIFA, which may write the message file.
-vlx_discover_cases(kernel_density_test MESSAGE_FILE KernelDensityNewer)
+# G10BAF$ and the older entry point both go through GETIFA, which may write the message
+# file: every case holds the lock, or a check of that file running beside it sees it change.
+vlx_discover_cases(kernel_density_test MESSAGE_FILE *)
 
 # The Windows DLL: every aligned move of a wide vector written as an unaligned one, so
 # that the AVX and AVX-512 kernels' spills to the 16-byte-aligned stack cannot fault.

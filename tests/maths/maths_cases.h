@@ -33,8 +33,7 @@ struct FunctionCase {
     double ulp_bound;  // for the others
     double value_low, value_high;
     std::optional<vlx::maths::Function> slow_path;
-    // Below this argument the error is measured and shown, not held to the bound (lgamma
-    // near its zeros on the negative axis).
+    // Below this argument the error is measured and shown, not held to the bound.
     double bound_from = -INFINITY;
     // The copy without fused multiply-adds of a correctly rounded function (maths.h
     // takes the other where the processor has them): held to the same bits.
@@ -53,7 +52,7 @@ inline const FunctionCase functions[] = {
     {"asin", vlx::maths::asin, nullptr, mpfr_asin, nullptr, false, true, 0.5, -1.0, 1.0, Function::asin, -INFINITY, vlx::maths::without_fma::asin},
     {"expm1", vlx::maths::expm1, nullptr, mpfr_expm1, nullptr, false, true, 0.5, -40.0, 710.0, Function::expm1, -INFINITY, vlx::maths::without_fma::expm1},
     {"log1p", vlx::maths::log1p, nullptr, mpfr_log1p, nullptr, false, true, 0.5, -1.0, 4.0, Function::log1p, -INFINITY, vlx::maths::without_fma::log1p},
-    {"lgamma", vlx::maths::lgamma, nullptr, mpfr_log_abs_gamma, nullptr, false, false, 1.0, 0.0, 30.0, std::nullopt, 0.0},
+    {"lgamma", vlx::maths::lgamma, nullptr, mpfr_log_abs_gamma, nullptr, false, false, 0.55, -25.0, 30.0, std::nullopt},
     {"erf", vlx::maths::erf, nullptr, mpfr_erf, nullptr, false, false, 1.0, -6.0, 6.0, std::nullopt},
     {"erfc", vlx::maths::erfc, nullptr, mpfr_erfc, nullptr, false, false, 1.15, -6.0, 28.0, std::nullopt},
     {"hypot", nullptr, vlx::maths::hypot, nullptr, mpfr_hypot, true, false, 0.5001, 0.0, 0.0, std::nullopt},

@@ -139,6 +139,7 @@ TEST(NotCorrectlyRounded, ExactPointsAndSpecialValues) {
     EXPECT_EQ(m::lgamma(2.0), 0.0);
     EXPECT_EQ(m::lgamma(3.0), m::log(2.0));
     EXPECT_EQ(m::lgamma(11.0), m::log(3628800.0));  // log 10!, the factorial exact
+    EXPECT_EQ(m::lgamma(23.0), m::log(1124000727777607680000.0));  // log 22!, still exact
     EXPECT_EQ(m::lgamma(0.0), INFINITY);
     EXPECT_EQ(m::lgamma(-3.0), INFINITY);
     EXPECT_EQ(m::lgamma(-INFINITY), INFINITY);
@@ -155,6 +156,44 @@ TEST(NotCorrectlyRounded, ExactPointsAndSpecialValues) {
     EXPECT_EQ(m::hypot(INFINITY, NAN), INFINITY);
     EXPECT_EQ(m::hypot(NAN, -INFINITY), INFINITY);
     EXPECT_TRUE(std::isnan(m::hypot(NAN, 1.0)));
+}
+
+// Near the zeros of lgamma on the negative axis its value is small against the terms of
+// the reflection that give it: the double nearest each zero of (-n-1, -n) and its
+// neighbour towards 0, for n = 2, 3, 4, 7 and 12, then beside -18 and -17, where the
+// zeros lie closer to the poles than doubles resolve. MPFR's lgamma, rounded to nearest,
+// at arguments found by bisection at 256 bits.
+TEST(NotCorrectlyRounded, LgammaNearItsNegativeZerosIsWithinAnUlp) {
+    const double cases[][2] = {
+        {-0x1.5fb410a1bd901p+1, 0x1.8fb8530ba7689p-53},
+        {-0x1.5fb410a1bd9p+1, -0x1.8624c5cd613dfp-51},
+        {-0x1.3a7fc9600f86cp+1, 0x1.0323b6d1fe86dp-54},
+        {-0x1.3a7fc9600f86bp+1, 0x1.a4630d4535078p-51},
+        {-0x1.fa471547c2fe5p+1, -0x1.ddc0336980b58p-52},
+        {-0x1.fa471547c2fe4p+1, -0x1.5a87db021167fp-47},
+        {-0x1.9260dbc9e59afp+1, 0x1.e9605e3ae7a62p-50},
+        {-0x1.9260dbc9e59aep+1, 0x1.735d4a88374dp-48},
+        {-0x1.3f7577a6eeafdp+2, 0x1.3e8f4cd45ea7bp-46},
+        {-0x1.3f7577a6eeafcp+2, -0x1.8280d0ba86861p-44},
+        {-0x1.0284e78599581p+2, -0x1.982d05a2f456bp-48},
+        {-0x1.0284e7859958p+2, 0x1.469a8de064512p-46},
+        {-0x1.ffff97f8159cfp+2, -0x1.2a8c24e015bfp-39},
+        {-0x1.ffff97f8159cep+2, -0x1.4da03232a93fp-35},
+        {-0x1.c0033fdedfe1fp+2, -0x1.638f6c2b4fb95p-40},
+        {-0x1.c0033fdedfe1ep+2, 0x1.c4b93f316a422p-39},
+        {-0x1.9fffffffe9edcp+3, 0x1.19f5f53428584p-18},
+        {-0x1.9fffffffe9edbp+3, -0x1.cc5b621806205p-18},
+        {-0x1.800000011eed9p+3, -0x1.f6e87484c2c6dp-25},
+        {-0x1.800000011eed8p+3, 0x1.a961440469256p-21},
+        {-0x1.1ffffffffffffp+4, -0x1.8febb39a42dd4p+1},
+        {-0x1.1000000000001p+4, -0x1.df3fff389c7c3p-3},
+    };
+    for (const auto& c : cases) {
+        const double got = vlx::maths::lgamma(c[0]);
+        const double ulp = std::nextafter(std::fabs(c[1]), INFINITY) - std::fabs(c[1]);
+        EXPECT_LE(std::fabs(got - c[1]), ulp) << std::hexfloat << "lgamma(" << c[0] << ") = " << got << ", MPFR "
+                                              << c[1];
+    }
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "maths/maths.h"
 #include "maths_cases.h"
@@ -46,7 +47,34 @@ struct Generator {
     }
 };
 
-// One argument (pair) of the named function: bit pattern on even draws, value on odd.
+// The zeros of lgamma on the negative axis, two in every (-n-1, -n) from n = 2 (where
+// lgamma(-n - 1/2) < 0 and the poles are +infinity) to n = 20, by MPFR and bisection.
+std::vector<double> lgamma_zeros() {
+    std::vector<double> zeros;
+    mpfr_t low, high, mid, value;
+    mpfr_inits2(256, low, high, mid, value, static_cast<mpfr_ptr>(nullptr));
+    for (int n = 2; n <= 20; ++n) {
+        for (int side = 0; side < 2; ++side) {
+            // the pole at one end, the middle of the interval at the other
+            mpfr_set_si(low, side == 0 ? -n - 1 : -n, MPFR_RNDN);
+            mpfr_set_d(high, -n - 0.5, MPFR_RNDN);
+            for (int step = 0; step < 200; ++step) {
+                mpfr_add(mid, low, high, MPFR_RNDN);
+                mpfr_div_2ui(mid, mid, 1, MPFR_RNDN);
+                int sign;
+                mpfr_lgamma(value, &sign, mid, MPFR_RNDN);
+                mpfr_set(mpfr_sgn(value) > 0 ? low : high, mid, MPFR_RNDN);
+            }
+            zeros.push_back(mpfr_get_d(low, MPFR_RNDN));
+        }
+    }
+    mpfr_clears(low, high, mid, value, static_cast<mpfr_ptr>(nullptr));
+    return zeros;
+}
+
+// One argument (pair) of the named function: bit pattern on even draws, value on odd
+// (for lgamma, one value draw in four near one of its zeros, at a relative distance
+// spread over 2^-60 .. 1/4 in the exponent).
 void draw(const FunctionCase& f, Generator& g, std::uint64_t i, double* x, double* y) {
     *y = 0.0;
     const bool pattern = i % 2 == 0;
@@ -85,6 +113,12 @@ void draw(const FunctionCase& f, Generator& g, std::uint64_t i, double* x, doubl
     }
     if (pattern) {
         *x = g.bit_pattern();
+        return;
+    }
+    if (name == "lgamma" && i % 8 == 3) {
+        static const std::vector<double> zeros = lgamma_zeros();
+        const double zero = zeros[g.engine() % zeros.size()];
+        *x = zero * (1.0 + g.uniform(-1.0, 1.0) * std::ldexp(1.0, -static_cast<int>(g.uniform(2.0, 61.0))));
         return;
     }
     *x = g.uniform(f.value_low, f.value_high);
