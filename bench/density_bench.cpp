@@ -4,14 +4,15 @@
 //
 // The in-place transforms change their input, and transforming the result again and
 // again would soon run into subnormal numbers, so every timed call of every transform,
-// FFTW's included, starts by copying the same input into place; BM_copy times that copy
-// alone.
+// FFTW's included, starts by copying the same input into place (copy_into_place, below);
+// BM_copy times that copy alone.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <immintrin.h>
 #include <new>
 #include <random>
 #include <vector>
@@ -52,12 +53,42 @@ std::vector<double> input_of(int n) {
     return v;
 }
 
+// The copy is the benchmark's own, the same instructions in the Linux and the Windows
+// program, so that the two builds' rows differ only by the library. The C runtime's
+// memcpy would not do: under Wine it is three times glibc's for the small sizes, and it
+// stores in narrower pieces than the transform then loads, so that the loads wait for
+// the stores to drain instead of being served from the store buffer (together a third of
+// APS97's time at n = 32). Stores as wide as the widest vectors that the processor has
+// serve every transform's loads, as glibc's memcpy does.
+using Copy = void(double*, const double*, int);
+__attribute__((target("avx512f"))) void copy_in_64_bytes(double* to, const double* from, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) _mm512_storeu_pd(to + i, _mm512_loadu_pd(from + i));
+    for (; i < n; ++i) to[i] = from[i];
+}
+__attribute__((target("avx"))) void copy_in_32_bytes(double* to, const double* from, int n) {
+    int i = 0;
+    for (; i + 4 <= n; i += 4) _mm256_storeu_pd(to + i, _mm256_loadu_pd(from + i));
+    for (; i < n; ++i) to[i] = from[i];
+}
+void copy_in_16_bytes(double* to, const double* from, int n) {
+    int i = 0;
+    for (; i + 2 <= n; i += 2) _mm_storeu_pd(to + i, _mm_loadu_pd(from + i));
+    for (; i < n; ++i) to[i] = from[i];
+}
+Copy* const copy_into_place = [] {
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx512f")) return &copy_in_64_bytes;
+    if (__builtin_cpu_supports("avx")) return &copy_in_32_bytes;
+    return &copy_in_16_bytes;
+}();
+
 void BM_copy(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     const std::vector<double> input = input_of(n);
     Aligned x(n);
     for (auto _ : state) {
-        std::memcpy(x.data, input.data(), n * sizeof(double));
+        copy_into_place(x.data, input.data(), n);
         benchmark::ClobberMemory();
     }
 }
@@ -70,7 +101,7 @@ void BM_APS97(benchmark::State& state) {
     std::memcpy(x.data, input.data(), n * sizeof(double));
     forward(x.data, &n);  // tables made before timing
     for (auto _ : state) {
-        std::memcpy(x.data, input.data(), n * sizeof(double));
+        copy_into_place(x.data, input.data(), n);
         forward(x.data, &n);
         benchmark::ClobberMemory();
     }
@@ -84,7 +115,7 @@ void BM_FFTW_r2c(benchmark::State& state) {
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
     fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE);
     for (auto _ : state) {
-        std::memcpy(in, input.data(), n * sizeof(double));
+        copy_into_place(in, input.data(), n);
         fftw_execute(plan);
         benchmark::ClobberMemory();
     }
@@ -99,7 +130,7 @@ void BM_FFTW_R2HC(benchmark::State& state) {
     double* x = fftw_alloc_real(n);
     fftw_plan plan = fftw_plan_r2r_1d(n, x, x, FFTW_R2HC, FFTW_MEASURE);
     for (auto _ : state) {
-        std::memcpy(x, input.data(), n * sizeof(double));
+        copy_into_place(x, input.data(), n);
         fftw_execute(plan);
         benchmark::ClobberMemory();
     }

@@ -337,6 +337,26 @@ def main():
             hi, lo = double_double(frac(sv))
         out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
     out.append("};")
+    # The first attempt of sin and cos: x = k pi/128 + r with |r| <= pi/256; pi/128 in two
+    # 32-bit parts (exact times |k| < 2^21) and the nearest double to the rest; sin(j pi/128),
+    # j = 0..255, as double-doubles (cos(j pi/128) is the row j + 64).
+    fine_step = pi / 128
+    q1 = leading_bits(fine_step, 32)
+    q2 = leading_bits(fine_step - Fraction(q1), 32)
+    q3 = nearest_double(fine_step - Fraction(q1) - Fraction(q2))
+    out.append(f"constexpr double one_twenty_eight_over_pi = {hexf(nearest_double(1 / fine_step))};")
+    out.append(f"constexpr double pi_over_128[3] = {{{hexf(q1)}, {hexf(q2)}, {hexf(q3)}}};")
+    out.append("constexpr double sin_of_fine_step[256][2] = {")
+    for j in range(256):
+        if j in (0, 128):
+            hi, lo = 0.0, 0.0
+        elif j in (64, 192):
+            hi, lo = (1.0 if j == 64 else -1.0), 0.0
+        else:
+            sv, _ = sin_cos_decimal(pid * j / 128)
+            hi, lo = double_double(frac(sv))
+        out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
+    out.append("};")
     hpi = double_double(pi / 2)
     out.append(f"constexpr double half_pi[2] = {{{hexf(hpi[0])}, {hexf(hpi[1])}}};")
     # atan's first attempt: atan y = atan c + atan((a y - b)/(b y + a)) with the row

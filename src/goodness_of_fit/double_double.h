@@ -6,6 +6,18 @@
 // Factors must stay below 2^996 in magnitude, where Dekker's splitting would overflow.
 #include <cmath>
 
+// Division, and the powers of the recursions (kolmogorov_recursion.h), are always inlined,
+// as the other operations are by the compiler's choice: a call passes and returns a
+// double-double in registers on Linux, but through memory under the Windows x64 convention
+// (a 16-byte structure by reference, the result by a hidden pointer).
+#if defined(_MSC_VER)
+#define VLX_WIDE_INLINE __forceinline
+#elif defined(__GNUC__)
+#define VLX_WIDE_INLINE inline __attribute__((always_inline))
+#else
+#define VLX_WIDE_INLINE inline
+#endif
+
 namespace vlx::wide {
 
 struct DoubleDouble {
@@ -72,7 +84,7 @@ inline DoubleDouble operator*(const DoubleDouble& a, const DoubleDouble& b) {
     return detail::quick_two_sum(p.hi, p.lo);
 }
 
-inline DoubleDouble operator/(const DoubleDouble& a, const DoubleDouble& b) {
+VLX_WIDE_INLINE DoubleDouble operator/(const DoubleDouble& a, const DoubleDouble& b) {
     // Three quotient digits, each from the remainder left by the ones before.
     const double q1 = a.hi / b.hi;
     DoubleDouble r = a - b * DoubleDouble(q1);
@@ -96,9 +108,15 @@ inline double to_double(const DoubleDouble& a) { return a.hi; }
 
 // floor(a) for 0 <= a < 2^31.
 inline int floor_to_int(const DoubleDouble& a) {
-    const double high = std::floor(a.hi);
-    if (high != a.hi) return int(high);
-    return int(high) + int(std::floor(a.lo));
+    // floor of a double below 2^31 in magnitude, by conversion toward zero (std::floor is a
+    // call into the C runtime in the DLL).
+    const auto floor_of = [](double x) {
+        const int toward_zero = int(x);
+        return double(toward_zero) > x ? toward_zero - 1 : toward_zero;
+    };
+    const int high = floor_of(a.hi);
+    if (double(high) != a.hi) return high;
+    return high + floor_of(a.lo);
 }
 
 // sum_{j < count} x[j] y[-j] (y runs backwards).

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "maths/maths.h"
 
@@ -295,29 +296,54 @@ struct WideMatrix {
     Wide at(int i, int j) const { return entry[std::size_t(i) * size + j]; }
 };
 
+// v 2^-shift for every value. A multiplication by that power of two gives what std::ldexp
+// gives (the exact product, or its one rounding where it is subnormal), at the full
+// precision that ExtendedPrecision holds; but ldexp of a long double is a call into the C
+// runtime, MinGW's an x87 FSCALE with the long double passed and returned through memory,
+// which cost a fifth of PKS2's time in the DLL. The power itself is a long double for
+// every shift of a normal value (subnormal for the largest ones); below, ldexp serves.
+void scale_by_power_of_two(Wide* values, std::size_t count, int shift) {
+    const Wide factor = std::ldexp(1.0L, -shift);
+    if (std::isfinite(factor) && factor > 0.0L) {
+        for (std::size_t i = 0; i < count; ++i) values[i] *= factor;
+    } else {
+        for (std::size_t i = 0; i < count; ++i) values[i] = std::ldexp(values[i], -shift);
+    }
+}
+
 void normalise(std::vector<Wide>& values, long& exponent) {
     Wide largest = 0.0L;
     for (Wide v : values) largest = std::max(largest, std::fabs(v));
     if (!(largest > 0.0L)) return;
     int shift = 0;
     std::frexp(largest, &shift);
-    for (Wide& v : values) v = std::ldexp(v, -shift);
+    scale_by_power_of_two(values.data(), values.size(), shift);
     exponent += shift;
 }
 
-// a b, four entries of a row at a time in registers; b is read as pairs of doubles
+// c = a b (c another matrix than a and b), four entries of a row at a time in registers; b is read as pairs of doubles
 // (high and low part, exactly its value), which load faster than long doubles. The high
 // parts are summed in long double, the low ones (2^-53 of the whole) in double beside
-// them, against a rounded to double, so that the two units work at once.
-WideMatrix product(const WideMatrix& a, const WideMatrix& b) {
+// them, against a rounded to double, so that the two units work at once. The product and
+// those parts go into storage that the caller keeps across its squarings: matrices made
+// and dropped at every squaring leave the heap enough free space at once for a Windows
+// heap to hand it back to the system, and the next squaring faults its pages in again.
+struct ProductParts {
+    std::vector<double> high, low, a_rounded;
+};
+void product(const WideMatrix& a, const WideMatrix& b, WideMatrix& c, ProductParts& parts) {
     const int m = a.size;
-    std::vector<double> high(std::size_t(m) * m), low(std::size_t(m) * m), a_rounded(std::size_t(m) * m);
+    std::vector<double>& high = parts.high;
+    std::vector<double>& low = parts.low;
+    std::vector<double>& a_rounded = parts.a_rounded;
+    high.resize(std::size_t(m) * m);
+    low.resize(std::size_t(m) * m);
+    a_rounded.resize(std::size_t(m) * m);
     for (std::size_t k = 0; k < high.size(); ++k) {
         high[k] = double(b.entry[k]);
         low[k] = double(b.entry[k] - Wide(high[k]));
         a_rounded[k] = double(a.entry[k]);
     }
-    WideMatrix c;
     c.size = m;
     c.entry.assign(std::size_t(m) * m, 0.0L);
     for (int i = 0; i < m; ++i) {
@@ -357,7 +383,6 @@ WideMatrix product(const WideMatrix& a, const WideMatrix& b) {
     }
     c.exponent = a.exponent + b.exponent;
     normalise(c.entry, c.exponent);
-    return c;
 }
 
 // Solves s x = rhs for every column of rhs (size x columns, row by row), by elimination
@@ -417,6 +442,8 @@ bool projected_power(const std::vector<Wide>& left_right, const std::vector<Wide
     result_exponent = 0;
     normalise(result, result_exponent);
     std::vector<Wide> next(size);
+    WideMatrix squared;
+    ProductParts parts;
     auto apply_power = [&] {
         for (int i = 0; i < size; ++i) {
             Wide sum = 0.0L;
@@ -435,7 +462,8 @@ bool projected_power(const std::vector<Wide>& left_right, const std::vector<Wide
             break;
         }
         if (remaining & 1) apply_power();
-        power = product(power, power);
+        product(power, power, squared, parts);
+        std::swap(power, squared);
     }
     for (Wide v : result)
         if (!std::isfinite(v)) return false;

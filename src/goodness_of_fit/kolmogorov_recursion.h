@@ -20,11 +20,13 @@
 #include <algorithm>
 #include <array>
 
+#include "goodness_of_fit/double_double.h"
+
 namespace vlx::kolmogorov {
 
 // scale * base^exponent for exponent >= 0, by squaring.
 template <class Real>
-Real scaled_power(Real base, int exponent, Real scale) {
+VLX_WIDE_INLINE Real scaled_power(Real base, int exponent, Real scale) {
     while (exponent > 0) {
         if (exponent & 1) scale *= base;
         exponent >>= 1;
