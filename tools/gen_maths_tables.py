@@ -507,6 +507,55 @@ def main():
     out.append(f"constexpr double ln2_head = {hexf(hi)};")
     out.append(f"constexpr double ln2_tail = {hexf(mid)};")
     out.append(f"constexpr double ln2_tail2 = {hexf(nearest_double(ln2 - Fraction(hi) - Fraction(mid)))};")
+    # log's first attempt: the same 257 cells of width 1/256, but c_i with 9 or 10 bits
+    # (c = C 2^-q, C < 2^q, the largest q for which it works) chosen so that |m c - 1| <
+    # 2^(1-q) over the whole cell: then m c - 1 is a multiple of 2^-(52+q) below 2^53 of
+    # them, one double, exact with or without a fused multiply-add. -log c (or -log 2c
+    # where the row is folded) as a head on the grid of 2^-42 (so that e ln2_head + head is
+    # exact) and the nearest double to the rest. Checked here, for the bounds of log_core.h:
+    # |r| < 2^-8.5 everywhere; |head| >= |r| off the two ends (an exact fast_two_sum);
+    # r^2 <= 2^-8.9 |log x|, |r|^3 <= 2^-17.9 |log x|, |r|^8/8 <= 2^-65.5 |log x| and
+    # |r|^9/9 <= 2^-74.5 |log x| over every cell but the two ends (where log x = log1p(r)).
+    out.append("// log's first attempt: c (r = m c - 1 exact), -log c on the grid of 2^-42, the rest.")
+    out.append("constexpr double log_quick_reduction[257][3] = {")
+    grid = Fraction(1, 2 ** 42)
+    for i in range(257):
+        low_m = max(Fraction(1), 1 + Fraction(2 * i - 1, 512))
+        high_m = min(Fraction(2), 1 + Fraction(2 * i + 1, 512))
+        folded = i >= 106
+        if i in (0, 256):
+            c = Fraction(1) if i == 0 else Fraction(1, 2)
+            r_max = max(abs(low_m * c - 1), abs(high_m * c - 1))
+        else:
+            for q in (10, 9):
+                candidates = []
+                centre = round((2 ** q) / (1 + Fraction(i, 256)))
+                for big_c in range(centre - 3, centre + 4):
+                    cc = Fraction(big_c, 2 ** q)
+                    candidates.append((max(abs(low_m * cc - 1), abs(high_m * cc - 1)), cc))
+                r_max, c = min(candidates)
+                if r_max < Fraction(2) ** (1 - q) and c.denominator <= 2 ** q:
+                    break
+            else:
+                raise SystemExit(f"log_quick_reduction: no exact c for row {i}")
+        assert float(r_max) < 2 ** -8.5, i
+        value = -ln_f(c * (2 if folded else 1)) if i not in (0, 256) else Fraction(0)
+        head = Fraction(round(value / grid)) * grid
+        tail = nearest_double(value - head)
+        if i not in (0, 256):
+            low_log = abs(ln_f(low_m / (2 if folded else 1)))
+            high_log = abs(ln_f(high_m / (2 if folded else 1)))
+            least_log = min(low_log, high_log)
+            assert abs(head) >= r_max, i
+            assert float(r_max) ** 2 <= float(least_log) * 2 ** -8.9, i
+            assert float(r_max) ** 3 <= float(least_log) * 2 ** -17.9, i
+            assert float(r_max) ** 8 / 8 <= float(least_log) * 2 ** -65.5, i
+            assert float(r_max) ** 9 / 9 <= float(least_log) * 2 ** -74.5, i
+        out.append(f"    {{{hexf(float(c))}, {hexf(float(head))}, {hexf(tail)}}},")
+    out.append("};")
+    # exp's first attempts: ln2/128 as the 35-bit part above and the nearest double to the rest.
+    l_rest = nearest_double(ln2 / 128 - Fraction(leading_bits(ln2 / 128, 35)))
+    out.append(f"constexpr double ln2_over_steps_rest = {hexf(l_rest)};")
     # sin and cos: x = k pi/64 + r with |r| <= pi/128; pi/64 in two 33-bit parts (exact
     # times |k| < 2^20) and the nearest double to the rest; sin(j pi/64), j = 0..127, as
     # double-doubles (cos(j pi/64) is the row j + 32).

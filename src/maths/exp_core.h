@@ -99,6 +99,53 @@ inline ScaledDoubleDouble exp_quick(double x) {
     return {v.hi, v.lo, static_cast<int>(k >> 7)};
 }
 
+// exp(x_hi + x_lo) to 2^-66.9 as 2^e (h + l), the first attempt of exp and pow, for
+// |x_hi| <= 708.4 and |x_lo| <= 2^-42 (|x_hi| >= 2^-900 or 0, so that no product below
+// underflows). The reduction of exp_quick, but r = (x_hi - k L1) + (x_lo - k L') as a
+// sum rh + rl (L' = ln2/128 - L1 to 53 bits), rl taken to first order; th rh
+// exactly as a product and its error (two_product), so that only terms below 2^-16.9
+// are rounded.
+//
+// Error bound, each term against th (the result is >= 0.9973 th):
+//  - reduction: x_hi - k L1 is exact (as in exp_core); c = x_lo - k L' rounds once or
+//    twice, |c| <= 2^-26.1: 2^-78; L' is within 2^-97 of the rest, |k| < 2^17: 2^-80;
+//    rh + rl = r1 + c by fast_two_sum, exact where |r1| >= |c|; elsewhere both are below
+//    2^-26.1, r1 - rh rounds within 2^-78.1 and the rest is exact: 2^-78.1;
+//  - exp(rh + rl) = exp(rh) (1 + rl) within rl^2 < 2^-123; exp(rh) rl = rl + rh rl + ...,
+//    of which rh rl (< 2^-8.5 2^-62 = 2^-70.5) is left out;
+//  - q = rh^2 Q(rh), Q = 1/2 + rh/6 + ... + rh^4/720: truncation after rh^6 < 2^-72;
+//    rh^2 and the product round once each, Q twice (1/2 + rh/6 and the last sum; the
+//    terms of rh^2 are below 2^-17 of it), |q| <= 2^-18.06: 4.2 2^-53 2^-18.06 = 2^-69;
+//  - q + rl rounds within 2^-71 (of th, which multiplies it: 2^-71 relative); tl (1 + rh)
+//    leaves out tl (q + rl) < 2^-71 (|tl| <= 2^-53 th);
+//  - th (q + rl) + tl (1 + rh): < 2^-17, rounded once or twice: 2^-69; adding e1
+//    (< 2^-60.5) and then h's low word: < 2^-16.8, 2^-70 each; th + th rh is exact.
+// In all < 32 2^-72 = 2^-67 of th, < 2^-66.99 of the result: exp_fast_error = 0x1.1p-67.
+constexpr double exp_fast_error = 0x1.1p-67;
+
+[[gnu::always_inline]] inline ScaledDoubleDouble exp_fast(double x_hi, double x_lo) {
+    namespace t = tables;
+    constexpr double shift = 0x1.8p52;
+    const double shifted = mul_add(x_hi, t::exp_steps_per_ln2, shift);
+    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
+    const double kd = shifted - shift;
+    const double r1 = mul_add(-kd, t::ln2_over_steps[0], x_hi);  // exact
+    const double c = mul_add(-kd, t::ln2_over_steps_rest, x_lo);
+    const DoubleDouble r = fast_two_sum(r1, c);
+    const double rh = r.hi;
+    const double r2 = rh * rh;
+    // Q by Estrin's scheme: (1/2 + rh/6) + rh^2 ((1/24 + rh/120) + rh^2/720).
+    const double big_q = mul_add(r2, mul_add(r2, 0x1.6c16c16c16c17p-10, mul_add(rh, 0x1.1111111111111p-7, 0x1.5555555555555p-5)),
+                                 mul_add(rh, 0x1.5555555555555p-3, 0.5));
+    const double q = r2 * big_q;
+    const int j = static_cast<int>(k & (t::exp_steps - 1));
+    const double th = t::exp2_fraction[j][0], tl = t::exp2_fraction[j][1];
+    const DoubleDouble m = two_product(th, rh);
+    const DoubleDouble h = fast_two_sum(th, m.hi);
+    const double small = mul_add(th, q + r.lo, mul_add(tl, rh, tl));
+    return {h.hi, h.lo + (m.lo + small), static_cast<int>(k >> 7)};
+}
+
 // 2^e (h + l) rounded to nearest, when the rounding test at relative error err passes.
 // Results below 2^-1021 are rounded on the subnormal grid directly (a rounding of h + l
 // first and of the scaled value after would round twice).

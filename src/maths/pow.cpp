@@ -1,9 +1,18 @@
-// pow, correctly rounded: exp(y log|x|) with log|x| to 2^-78 and exp to 2^-76, the
-// rounding test, and the slow path (which also settles the exact cases) where it fails.
+// pow, correctly rounded: exp(y log|x|), first for x > 0 and moderate y with log x to
+// 2^-69 and exp to 2^-66.9 in double arithmetic (log_for_pow, exp_fast); where its rounding
+// test fails, and for every other argument, with log|x| to 2^-78 and exp to 2^-76
+// (log_core_accurate, exp_core); the slow path (which also settles the exact cases) where
+// that test fails too.
 //
-// Error bound: log|x| = L (1 + d), |d| < 2^-78; z = y L as zh + zl with a rounding
-// below 2^-104 |z|; so z is known to within |z| 2^-77.9, an error that exp turns into a
-// relative one of the same size, on top of exp's own 2^-76. The rounding test takes
+// Error bound of the first attempt: log x = L (1 + d), |d| <= 2^-69 (log_core.h); z = y L
+// as zh + zl = y L_hi exactly (two_product) + y L_lo rounded, and their sum rounded: both
+// below 2^-104 |z|. So z is known to within 2^-68.99 |z|, an error that exp turns into a
+// relative one of the same size (|z| <= 708), on top of exp_fast's own bound: the test
+// takes exp_fast_error + 0x1.01p-69 |zh|.
+//
+// Error bound of the second: log|x| = L (1 + d), |d| < 2^-78; z = y L as zh + zl with a
+// rounding below 2^-104 |z|; so z is known to within |z| 2^-77.9, an error that exp turns
+// into a relative one of the same size, on top of exp's own 2^-76. The rounding test takes
 // 2^-76 (1 + |z|) (|z| < 746 where the result neither overflows nor underflows).
 #include <cmath>
 
@@ -32,9 +41,9 @@ int integer_kind(double y) {
 
 double abs_of(double v) { return v < 0 ? -v : v; }
 
-}  // namespace
-
-double pow(double x, double y) {
+// Every argument: the special values, negative bases, results near or beyond the ends of
+// the range, and the calls whose first attempt could not settle the rounding.
+[[gnu::noinline]] double pow_general(double x, double y) {
     if (y == 0 || x == 1) return 1.0;
     if (x != x || y != y) return x + y;
     const double ax = abs_of(x), ay = abs_of(y);
@@ -64,6 +73,30 @@ double pow(double x, double y) {
         out = pow_slow(ax, y);
     }
     return negative_result ? -out : out;
+}
+
+}  // namespace
+
+double pow(double x, double y) {
+    std::uint64_t x_bits = bits_of(x), y_bits = bits_of(y);
+    const std::uint64_t y_exponent = (y_bits >> 52) & 0x7ff;
+    // x positive and normal, 2^-64 <= |y| < 2^64; else the general path.
+    if (x_bits - 0x0010000000000000ULL >= 0x7fe0000000000000ULL || y_exponent - (1023 - 64) >= 128) {
+        return pow_general(x, y);
+    }
+    const DoubleDouble l = log_for_pow(x);
+    const DoubleDouble z = two_product(y, l.hi);
+    const double zh = z.hi, zl = z.lo + y * l.lo;
+    // The general path takes x and y again from integer registers, so that none of the
+    // vector registers stays taken for it (Windows saves and restores xmm6-xmm15).
+    asm("" : "+r"(x_bits), "+r"(y_bits));
+    // exp(zh) normal, and 2^e h too, so that the scaling is exact.
+    if (!(zh >= -708.0 && zh <= 708.0)) return pow_general(from_bits(x_bits), from_bits(y_bits));
+    const ScaledDoubleDouble v = exp_fast(zh, zl);
+    const double error = mul_add(__builtin_fabs(zh), 0x1.01p-69, exp_fast_error);
+    double unscaled;
+    if (rounds_unambiguously(v.hi, v.lo, error * v.hi, &unscaled)) return unscaled * power_of_two(v.exponent);
+    return pow_general(from_bits(x_bits), from_bits(y_bits));
 }
 
 }  // namespace vlx::maths::VLX_MATHS_VARIANT

@@ -5,10 +5,10 @@ set(KOLMOGOROV_DATA ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_exact.txt
                     ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_large_exact.txt
                     ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_matrix_values.txt)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KOLMOGOROV_DATA})
-file(READ ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_exact.txt KOLMOGOROV_EXACT)
-file(READ ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_critical_values.txt KOLMOGOROV_CRITICAL_VALUES)
-file(READ ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_large_exact.txt KOLMOGOROV_LARGE_EXACT)
-file(READ ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_matrix_values.txt KOLMOGOROV_MATRIX_VALUES)
+vlx_read_table(KOLMOGOROV_EXACT ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_exact.txt)
+vlx_read_table(KOLMOGOROV_CRITICAL_VALUES ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_critical_values.txt)
+vlx_read_table(KOLMOGOROV_LARGE_EXACT ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_large_exact.txt)
+vlx_read_table(KOLMOGOROV_MATRIX_VALUES ${CMAKE_CURRENT_LIST_DIR}/kolmogorov_matrix_values.txt)
 file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/kolmogorov_data.cpp @ONLY CONTENT
 "// Made at configure time from the kolmogorov_*.txt tables.
 extern const char kolmogorov_exact_text[];

@@ -35,7 +35,7 @@ endif()
 
 # The hardest-to-round and special arguments, and pow against IEEE 754's own operations,
 # in every tree (the Windows one under Wine).
-file(READ ${CMAKE_CURRENT_LIST_DIR}/hard_cases.txt HARD_CASES)
+vlx_read_table(HARD_CASES ${CMAKE_CURRENT_LIST_DIR}/hard_cases.txt)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/hard_cases.cpp.in ${CMAKE_CURRENT_BINARY_DIR}/hard_cases.cpp @ONLY)
 vlx_test_program(maths_test ${CMAKE_CURRENT_LIST_DIR}/maths_test.cpp ${CMAKE_CURRENT_BINARY_DIR}/hard_cases.cpp)
 target_link_libraries(maths_test PRIVATE vlx_maths)

@@ -1,5 +1,5 @@
 # The Shapiro-Wilk test: G01DDF$, G01DDF1 and G01DDF2 through the built library.
-file(READ ${CMAKE_CURRENT_LIST_DIR}/shapiro_wilk_reference.txt SHAPIRO_WILK_REFERENCE)
+vlx_read_table(SHAPIRO_WILK_REFERENCE ${CMAKE_CURRENT_LIST_DIR}/shapiro_wilk_reference.txt)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/shapiro_wilk_reference.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/shapiro_wilk_reference.cpp @ONLY)
 vlx_test_program(shapiro_wilk_test ${CMAKE_CURRENT_LIST_DIR}/shapiro_wilk_test.cpp

@@ -8,7 +8,7 @@ vlx_test_program(random_distributions_test ${CMAKE_CURRENT_LIST_DIR}/distributio
 target_link_libraries(random_distributions_test PRIVATE boost_headers)
 vlx_discover_cases(random_distributions_test MESSAGE_FILE *)
 
-file(READ ${CMAKE_CURRENT_LIST_DIR}/mrg32k3a_reference.txt MRG32K3A_REFERENCE)
+vlx_read_table(MRG32K3A_REFERENCE ${CMAKE_CURRENT_LIST_DIR}/mrg32k3a_reference.txt)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/mrg32k3a_reference.cpp.in
                ${CMAKE_CURRENT_BINARY_DIR}/mrg32k3a_reference.cpp @ONLY)
 vlx_test_program(random_generator_test ${CMAKE_CURRENT_LIST_DIR}/generator_test.cpp
