@@ -556,9 +556,9 @@ def main():
     # exp's first attempts: ln2/128 as the 35-bit part above and the nearest double to the rest.
     l_rest = nearest_double(ln2 / 128 - Fraction(leading_bits(ln2 / 128, 35)))
     out.append(f"constexpr double ln2_over_steps_rest = {hexf(l_rest)};")
-    # sin and cos: x = k pi/64 + r with |r| <= pi/128; pi/64 in two 33-bit parts (exact
-    # times |k| < 2^20) and the nearest double to the rest; sin(j pi/64), j = 0..127, as
-    # double-doubles (cos(j pi/64) is the row j + 32).
+    # sin and cos, second attempt: x = k pi/64 + r with |r| <= pi/128; pi/64 in two 33-bit
+    # parts (exact times |k| < 2^20) and the nearest double to the rest; sin(j pi/64) is
+    # the row 2j of the first attempt's table below.
     pi = frac(pi_decimal())
     step = pi / 64
     p1 = leading_bits(step, 33)
@@ -566,18 +566,7 @@ def main():
     p3 = nearest_double(step - Fraction(p1) - Fraction(p2))
     out.append(f"constexpr double sixty_four_over_pi = {hexf(nearest_double(1 / step))};")
     out.append(f"constexpr double pi_over_64[3] = {{{hexf(p1)}, {hexf(p2)}, {hexf(p3)}}};")
-    out.append("constexpr double sin_of_step[128][2] = {")
     pid = pi_decimal()
-    for j in range(128):
-        if j in (0, 64):
-            hi, lo = 0.0, 0.0
-        elif j in (32, 96):
-            hi, lo = (1.0 if j == 32 else -1.0), 0.0
-        else:
-            sv, _ = sin_cos_decimal(pid * j / 64)
-            hi, lo = double_double(frac(sv))
-        out.append(f"    {{{hexf(hi)}, {hexf(lo)}}},")
-    out.append("};")
     # The first attempt of sin and cos: x = k pi/128 + r with |r| <= pi/256; pi/128 in two
     # 32-bit parts (exact times |k| < 2^21) and the nearest double to the rest; sin(j pi/128),
     # j = 0..255, as double-doubles (cos(j pi/128) is the row j + 64).

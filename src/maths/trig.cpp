@@ -227,8 +227,9 @@ DoubleDouble sin_of_reduced(const Reduced& v) {
     const double cos_hi = -0.5 * r2;
     const double cos_lo = (-0.5 * square.lo - rh * rl) +
                           r2 * r2 * (0x1.5555555555555p-5 + r2 * (-0x1.6c16c16c16c17p-10 + r2 * 0x1.a01a01a01a01ap-16));
-    const double* s = t::sin_of_step[v.j];
-    const double* c = t::sin_of_step[(v.j + 32) & 127];
+    // sin(j pi/64) is the first attempt's row 2j, cos(j pi/64) its row 2j + 64.
+    const double* s = t::sin_of_fine_step[2 * v.j];
+    const double* c = t::sin_of_fine_step[(2 * v.j + 64) & 255];
     const DoubleDouble a = two_product(s[0], cos_hi);       // S (cos r - 1), leading part
     const DoubleDouble b = two_product(c[0], sin_head.hi);  // C sin r, leading part
     const double small =
