@@ -3,7 +3,7 @@
 // reals, the one-sample test's helpers, also exported for the host.
 #include "frame/exports.h"
 
-// Sorts X(1..n) into ascending order (heapsort); nothing for n < 2.
+// Sorts X(1..n) into ascending order: the heapsort's result, bit for bit; nothing for n < 2.
 extern "C" void vlx_NXSORT_(const int* n, double* x) VLX_EXPORTED_AS("NXSORT$");
 
 // XBAR = the mean of X(1..n) summed in index order, XVAR = the sum of squared
@@ -13,6 +13,9 @@ extern "C" void vlx_NXXBAR_(const int* n, const double* x, double* xbar, double*
 
 namespace vlx::goodness_of_fit {
 
+// The heapsort's result, by a radix sort on the bit patterns where that gives the same bits
+// (large samples with no NaN and zeros of one sign), by the heapsort itself elsewhere.
+void sort_ascending(int n, double* x);
 void heapsort(int n, double* x);
 
 struct MeanAndVariance {

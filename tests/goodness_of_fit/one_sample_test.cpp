@@ -508,6 +508,73 @@ TEST_F(OneSample, SortIsAscendingInPlace) {
     }
 }
 
+// The heapsort that NXSORT$ has always run (Floyd's bottom-up variant), transcribed: where
+// both zeros or a NaN occur, the order it leaves them in is the result.
+void reference_heapsort(std::vector<double>& x) {
+    const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(x.size());
+    auto sift = [&x](std::ptrdiff_t root, std::ptrdiff_t size, double v) {
+        std::ptrdiff_t hole = root, child = 2 * root + 1;
+        for (; child + 1 < size; child = 2 * hole + 1) {
+            if (x[child] < x[child + 1]) ++child;
+            x[hole] = x[child];
+            hole = child;
+        }
+        if (child < size) {
+            x[hole] = x[child];
+            hole = child;
+        }
+        for (std::ptrdiff_t parent; hole > root && x[parent = (hole - 1) / 2] < v; hole = parent) x[hole] = x[parent];
+        x[hole] = v;
+    };
+    for (std::ptrdiff_t root = n / 2 - 1; root >= 0; --root) sift(root, n, x[root]);
+    for (std::ptrdiff_t end = n - 1; end > 0; --end) {
+        const double v = x[end];
+        x[end] = x[0];
+        sift(0, end, v);
+    }
+}
+
+bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+}
+
+// Large samples are sorted by another method where every ascending order is one sequence of
+// bits; the result is the heapsort's, bit for bit, on samples of every kind.
+TEST_F(OneSample, SortGivesTheHeapsortsBitsOnEverySample) {
+    std::mt19937_64 random(11);
+    std::uniform_int_distribution<int> kind(0, 15);
+    std::normal_distribution<double> spread(0.0, 1e3);
+    const double specials[] = {INFINITY, -INFINITY, DBL_MAX, -DBL_MIN, 0x1p-1074, -0x1p-1060, 1.5, -1.5};
+    struct Case {
+        int n;
+        bool positive_zero, negative_zero, nan;
+    };
+    const Case cases[] = {{1023, true, false, false}, {1024, true, false, false}, {5000, false, true, false},
+                          {10000, false, false, false}, {10000, true, false, false}, {4096, true, true, false},
+                          {4096, false, false, true}, {20000, true, true, true}};
+    for (const Case& c : cases) {
+        std::vector<double> x(static_cast<size_t>(c.n));
+        for (double& v : x) {
+            const int k = kind(random);
+            if (k < 8) v = spread(random);
+            else if (k < 12) v = specials[k - 8 + 4 * (random() & 1)];
+            else if (k == 12 && c.positive_zero) v = 0.0;
+            else if (k == 13 && c.negative_zero) v = -0.0;
+            else if (k == 14 && c.nan) v = NAN;
+            else v = std::ldexp(spread(random), static_cast<int>(random() % 2000) - 1000);
+        }
+        std::vector<double> expected = x;
+        reference_heapsort(expected);
+        int n = c.n;
+        nxsort(&n, x.data());
+        EXPECT_TRUE(same_bits(x, expected)) << "n = " << c.n << ", zeros +" << c.positive_zero << " -"
+                                            << c.negative_zero << ", NaN " << c.nan;
+        if (!c.nan) {
+            EXPECT_TRUE(std::is_sorted(x.begin(), x.end())) << "n = " << c.n;
+        }
+    }
+}
+
 TEST_F(OneSample, MeanAndVarianceInTwoPasses) {
     struct Case {
         std::vector<double> x;
