@@ -16,6 +16,16 @@
 #define VLX_MATHS_VARIANT without_fma
 #endif
 
+// Keeps an integer in a general register from here on, so that the compiler does not keep
+// a copy in a vector register for a later use (under the Windows x64 convention each vector
+// register beyond the sixth costs a save and a restore in every call). GCC and Clang only;
+// elsewhere a no-op.
+#if defined(__GNUC__)
+#define VLX_MATHS_KEEP_IN_GENERAL_REGISTER(v) asm("" : "+r"(v))
+#else
+#define VLX_MATHS_KEEP_IN_GENERAL_REGISTER(v) ((void)0)
+#endif
+
 namespace vlx::maths::detail {
 inline namespace VLX_MATHS_VARIANT {
 

@@ -71,7 +71,7 @@ double exp(double x) {
     if ((x_bits & ~sign_bit) - bits_of_two_to_minus_54 >= bits_of_708 - bits_of_two_to_minus_54) {
         return exp_rare(x);
     }
-    asm("" : "+r"(x_bits));
+    VLX_MATHS_KEEP_IN_GENERAL_REGISTER(x_bits);
     // |x| < 708: 2^e is normal, and so is 2^e h, so that the scaling is exact.
     const ScaledDoubleDouble v = exp_fast(x, 0.0);
     double unscaled;

@@ -89,11 +89,12 @@ double pow(double x, double y) {
     const double zh = z.hi, zl = z.lo + y * l.lo;
     // The general path takes x and y again from integer registers, so that none of the
     // vector registers stays taken for it (Windows saves and restores xmm6-xmm15).
-    asm("" : "+r"(x_bits), "+r"(y_bits));
+    VLX_MATHS_KEEP_IN_GENERAL_REGISTER(x_bits);
+    VLX_MATHS_KEEP_IN_GENERAL_REGISTER(y_bits);
     // exp(zh) normal, and 2^e h too, so that the scaling is exact.
     if (!(zh >= -708.0 && zh <= 708.0)) return pow_general(from_bits(x_bits), from_bits(y_bits));
     const ScaledDoubleDouble v = exp_fast(zh, zl);
-    const double error = mul_add(__builtin_fabs(zh), 0x1.01p-69, exp_fast_error);
+    const double error = mul_add(std::fabs(zh), 0x1.01p-69, exp_fast_error);
     double unscaled;
     if (rounds_unambiguously(v.hi, v.lo, error * v.hi, &unscaled)) return unscaled * power_of_two(v.exponent);
     return pow_general(from_bits(x_bits), from_bits(y_bits));
