@@ -242,9 +242,8 @@ struct Row {
 };
 template <int steps>
 inline Row row_of(double v) {
-    constexpr double shift = 0x1.8p52;
-    const double shifted = mul_add(v, steps, shift);  // v steps is exact
-    return {static_cast<int>(bits_of(shifted) - bits_of(shift)), mul_add(shifted - shift, -1.0 / steps, v)};
+    const auto [k, kd] = integer_of_shifted(mul_add(v, steps, integer_shift));  // v steps is exact
+    return {static_cast<int>(k), mul_add(kd, -1.0 / steps, v)};
 }
 
 }  // namespace

@@ -90,6 +90,19 @@ inline DoubleDouble two_square(double a) {
 inline std::uint64_t bits_of(double x) { return std::bit_cast<std::uint64_t>(x); }
 inline double from_bits(std::uint64_t b) { return std::bit_cast<double>(b); }
 
+// The integer nearest to v, from shifted = v + 1.5 2^52 rounded (|v| < 2^51): the integer
+// sits in the low bits of shifted, and shifted - 1.5 2^52 is that integer as a double,
+// exactly. Callers form shifted themselves (as a product plus the shift, or one fused
+// multiply-add), since that rounding is part of their error bounds.
+constexpr double integer_shift = 0x1.8p52;
+struct NearestInteger {
+    std::int64_t k;
+    double kd;
+};
+inline NearestInteger integer_of_shifted(double shifted) {
+    return {static_cast<std::int64_t>(bits_of(shifted) - bits_of(integer_shift)), shifted - integer_shift};
+}
+
 // 2^e for -1022 <= e <= 1023.
 inline double power_of_two(int e) { return from_bits(static_cast<std::uint64_t>(e + 1023) << 52); }
 

@@ -128,10 +128,7 @@ double erfc_from_ratio(double x) {
     const double d = x - z;
     const double square_head = z * z;     // exact
     const double square_rest = d * (x + z);  // x^2 - z^2
-    constexpr double shift = 0x1.8p52;
-    const double shifted = -square_head * t::exp_steps_per_ln2 + shift;
-    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
-    const double kd = shifted - shift;
+    const auto [k, kd] = integer_of_shifted(-square_head * t::exp_steps_per_ln2 + integer_shift);
     const double r = (-square_head - kd * t::ln2_over_steps[0]) -  // exact
                      (kd * t::ln2_over_steps[1] + (square_rest + kd * t::ln2_over_steps[2]));
     const double s =

@@ -35,10 +35,7 @@ struct ScaledDoubleDouble {
 
 inline ScaledDoubleDouble exp_core(double x_hi, double x_lo) {
     namespace t = tables;
-    constexpr double shift = 0x1.8p52;
-    const double shifted = x_hi * t::exp_steps_per_ln2 + shift;
-    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
-    const double kd = shifted - shift;
+    const auto [k, kd] = integer_of_shifted(x_hi * t::exp_steps_per_ln2 + integer_shift);
     const double r1 = x_hi - kd * t::ln2_over_steps[0];  // exact
     DoubleDouble r = two_sum(r1, -(kd * t::ln2_over_steps[1]));
     r.lo += x_lo - kd * t::ln2_over_steps[2];
@@ -83,10 +80,7 @@ constexpr double exp_quick_error = 0x1p-59;
 
 inline ScaledDoubleDouble exp_quick(double x) {
     namespace t = tables;
-    constexpr double shift = 0x1.8p52;
-    const double shifted = x * t::exp_steps_per_ln2 + shift;
-    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
-    const double kd = shifted - shift;
+    const auto [k, kd] = integer_of_shifted(x * t::exp_steps_per_ln2 + integer_shift);
     const double r = (x - kd * t::ln2_over_steps[0]) - kd * t::ln2_over_steps[1];
     const double q =
         r * r *
@@ -125,10 +119,7 @@ constexpr double exp_fast_error = 0x1.1p-67;
 
 [[gnu::always_inline]] inline ScaledDoubleDouble exp_fast(double x_hi, double x_lo) {
     namespace t = tables;
-    constexpr double shift = 0x1.8p52;
-    const double shifted = mul_add(x_hi, t::exp_steps_per_ln2, shift);
-    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
-    const double kd = shifted - shift;
+    const auto [k, kd] = integer_of_shifted(mul_add(x_hi, t::exp_steps_per_ln2, integer_shift));
     const double r1 = mul_add(-kd, t::ln2_over_steps[0], x_hi);  // exact
     const double c = mul_add(-kd, t::ln2_over_steps_rest, x_lo);
     const DoubleDouble r = fast_two_sum(r1, c);

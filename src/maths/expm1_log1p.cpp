@@ -53,10 +53,7 @@ constexpr double expm1_quick_error = 0x1p-60;
 
 [[gnu::always_inline]] inline bool expm1_quick(double x, double* out) {
     namespace t = tables;
-    constexpr double shift = 0x1.8p52;
-    const double shifted = mul_add(x, t::exp_steps_per_ln2, shift);
-    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
-    const double kd = shifted - shift;
+    const auto [k, kd] = integer_of_shifted(mul_add(x, t::exp_steps_per_ln2, integer_shift));
     const DoubleDouble r = fast_two_sum(mul_add(-kd, t::ln2_over_steps[0], x), -(kd * t::ln2_over_steps[1]));
     const double rh = r.hi, rl = r.lo;
     const int j = static_cast<int>(k & (t::exp_steps - 1));

@@ -105,10 +105,7 @@ struct FineReduced {
 
 [[gnu::always_inline]] inline FineReduced reduce_fine(double x) {
     namespace t = tables;
-    constexpr double shift = 0x1.8p52;
-    const double shifted = x * t::one_twenty_eight_over_pi + shift;
-    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
-    const double kd = shifted - shift;
+    const auto [k, kd] = integer_of_shifted(x * t::one_twenty_eight_over_pi + integer_shift);
     const double r1 = x - kd * t::pi_over_128[0];                    // exact
     const DoubleDouble r = two_sum(r1, -(kd * t::pi_over_128[1]));  // the product is exact
     return {static_cast<int>(k & 255), r.hi, r.lo - kd * t::pi_over_128[2]};
@@ -200,10 +197,7 @@ struct Reduced {
 
 Reduced reduce(double x) {
     namespace t = tables;
-    constexpr double shift = 0x1.8p52;
-    const double shifted = x * t::sixty_four_over_pi + shift;
-    const auto k = static_cast<std::int64_t>(bits_of(shifted) - bits_of(shift));
-    const double kd = shifted - shift;
+    const auto [k, kd] = integer_of_shifted(x * t::sixty_four_over_pi + integer_shift);
     const double r1 = x - kd * t::pi_over_64[0];  // exact
     DoubleDouble r = two_sum(r1, -(kd * t::pi_over_64[1]));
     r.lo -= kd * t::pi_over_64[2];
